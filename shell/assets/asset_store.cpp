@@ -1,0 +1,69 @@
+#include "shell/assets/asset_store.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kPieceSize = 4096;
+
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const std::uint8_t> stream) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  if (!decoder) return std::nullopt;
+
+  std::vector<std::uint8_t> out;
+  out.reserve(stream.size());
+  std::array<std::uint8_t, kPieceSize> piece;
+
+  std::size_t consumed = 0;
+  while (consumed < stream.size()) {
+    const std::size_t chunk = std::min(kPieceSize, stream.size() - consumed);
+    const std::uint8_t* next_in = stream.data() + consumed;
+    std::size_t avail_in = chunk;
+    for (;;) {
+      std::uint8_t* next_out = piece.data();
+      std::size_t avail_out = piece.size();
+      const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+          decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+      out.insert(out.end(), piece.data(), next_out);
+      if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
+      if (result == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) break;
+      // BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: drain another piece.
+    }
+    consumed += chunk - avail_in;
+  }
+  // The input ran out before the stream ended: never hand out a partial file.
+  return std::nullopt;
+}
+
+void AssetStore::on_setup(App& /*app*/) const {}
+
+std::optional<std::vector<std::uint8_t>> AssetStore::get(std::string_view path) const {
+  const AssetEntry* entry = files_.find(path);
+  if (!entry) return std::nullopt;
+  return decode_brotli_stream(entry->compressed);
+}
+
+std::span<const AssetEntry> AssetStore::list_entries() const { return files_.entries; }
+
+std::vector<ContentHash> AssetStore::hashes_for_page(std::string_view page_path) const {
+  std::vector<ContentHash> hashes(script_hashes_.begin(), script_hashes_.end());
+  if (const PageHashes* own = page_hashes_.find(page_path)) {
+    hashes.insert(hashes.end(), own->hashes.begin(), own->hashes.end());
+  }
+  return hashes;
+}
+
+}  // namespace shell
