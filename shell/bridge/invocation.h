@@ -6,9 +6,12 @@
 // hands them to the main thread, where WebKit is used.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,7 +62,10 @@ struct CallingWebview {
 
 struct CommandInvocation {
   std::string command;
+  // A JSON object; empty when the page sent raw bytes instead.
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
+  // Set when the page sent its arguments as raw bytes rather than an object.
+  std::optional<std::vector<std::uint8_t>> raw_arguments;
   ReplyChannel reply;
   CallingWebview webview;
   Origin origin = Origin::remote;
@@ -67,5 +73,17 @@ struct CommandInvocation {
 
 // Answers the call: a JSON text on success, an error text on failure.
 void resolve_command(ReplyChannel& reply, Result<std::string> result);
+
+// The shell's error texts for calls it answers itself.
+std::string command_not_found(std::string_view command);
+// A command argument that is missing, of the wrong type, or not in an object.
+std::string argument_error(std::string_view command, std::string_view key, std::string_view fault);
+// A command whose managed state is not registered.
+std::string missing_state_error(std::string_view command, std::string_view field);
+// What a call answers when its invocation is dropped without an answer.
+inline constexpr std::string_view kDroppedAnswer = "the command ended without an answer";
+
+// Reads the string argument `key`, or gives the argument error.
+Result<std::string> string_argument(const CommandInvocation& invocation, std::string_view key);
 
 }  // namespace shell

@@ -1,0 +1,46 @@
+// Routing of one decoded call to whoever handles it, in a fixed order:
+// "plugin:<module>|<name>" goes through the command authority and then to the
+// module; any other name is the application's own command, admitted without a
+// lookup for a page the shell serves itself and refused for any other page.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "shell/acl/command_authority.h"
+#include "shell/bridge/invocation.h"
+
+namespace shell {
+
+// The application's command handler. true: it took the call and answers it.
+// false: not its command; it must leave the invocation untouched (not moved
+// from) so the shell can answer "Command <name> not found" through it.
+using CommandHandler = bool (*)(CommandInvocation&&);
+
+// A module's handler for "plugin:<module>|<name>", given <name>. Same contract
+// as CommandHandler.
+using ModuleHandler = std::function<bool(std::string_view name, CommandInvocation&&)>;
+
+class ModuleTable {
+ public:
+  void add(std::string module, ModuleHandler handler);
+  [[nodiscard]] const ModuleHandler* find(std::string_view module) const;
+
+ private:
+  std::map<std::string, ModuleHandler, std::less<>> modules_;
+};
+
+struct Router {
+  const CommandAuthority* authority = nullptr;  // none: every plugin command is refused
+  CommandHandler handler = nullptr;             // none: every application command is not found
+  const ModuleTable* modules = nullptr;
+};
+
+inline constexpr std::string_view kPluginPrefix = "plugin:";
+
+// Answers the call (here, or through whoever takes it).
+void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site);
+
+}  // namespace shell
