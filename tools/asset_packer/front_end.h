@@ -1,0 +1,28 @@
+// Collecting the files of a front-end folder as asset entries.
+//
+// The walk is deterministic (entries sorted by path bytes) and refuses what
+// the asset store cannot serve: a path with a character outside ASCII
+// letters, digits, "-", "_", "." and "/", two files with the same path, or a
+// front end without "/index.html".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/base/result.h"
+
+namespace asset_packer {
+
+struct SourceFile {
+  std::string path;              // "/js/app.js"
+  std::filesystem::path source;  // where it lies on disk
+};
+
+// Every regular file under the given folders; several folders are merged as
+// one tree.
+shell::Result<std::vector<SourceFile>> collect_front_end(const std::vector<std::filesystem::path>& folders);
+
+bool is_valid_asset_path(std::string_view path);
+
+}  // namespace asset_packer
