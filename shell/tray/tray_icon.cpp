@@ -3,6 +3,18 @@
 #include "shell/tray/indicator_library.h"
 
 namespace shell {
+namespace {
+
+// The application keeps its tray icons until the process exits normally;
+// dropping them then removes the indicator and the icon's temporary folder.
+// They are released when the process's exit runs static clean-up, which
+// run_app's normal exit does and a fatal abort does not.
+void keep_until_exit(std::shared_ptr<TrayIcon> tray) {
+  static std::vector<std::shared_ptr<TrayIcon>> kept;
+  kept.push_back(std::move(tray));
+}
+
+}  // namespace
 
 // Connects one menu item's activation to the tray's menu handler, for as
 // long as the tray lives.
@@ -99,6 +111,7 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
   tray->menu_handler_ = menu_handler_;
   tray->icon_handler_ = icon_handler_;
   library.value().set_status(indicator, IndicatorLibrary::status_active);
+  keep_until_exit(tray);
   return tray;
 }
 

@@ -104,8 +104,8 @@ class TrayIconBuilder {
   TrayIconBuilder& on_menu_event(MenuEventHandler handler);
   TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
 
-  // Shows the icon. The caller decides how long it lives (the application
-  // keeps it until exit); destroying it removes the icon and its image file.
+  // Shows the icon. The application keeps it until the process exits
+  // normally; then it is destroyed, which removes the icon and its image file.
   Result<std::shared_ptr<TrayIcon>> build(App& app);
 
  private:
