@@ -47,6 +47,7 @@ using WindowEventHook = void (*)(Window& window, WindowEvent& event);
 
 struct WindowEvent {
   enum class Kind { close_requested, destroyed, focused, unfocused, moved, resized };
+  explicit WindowEvent(Kind event_kind) : kind(event_kind) {}
   Kind kind;
   // Only meaningful for close_requested: keeps the window open.
   void prevent_close() { close_prevented_ = true; }

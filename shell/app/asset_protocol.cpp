@@ -1,0 +1,67 @@
+// The asset scheme: app://localhost/<path>, answered from the application's
+// asset provider. The serving rule itself (fallbacks, content types) lives in
+// shell/assets; this is the WebKit adapter.
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <vector>
+
+#include "shell/app/app_internal.h"
+#include "shell/assets/serve.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kAssetHost = "localhost";
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
+  GUniquePtr<GError> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  // Only the one origin the shell serves; another host would be a second
+  // origin with the same files, which nothing should load.
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr), &g_uri_unref);
+  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
+  if (!host || std::string_view(host) != kAssetHost) {
+    finish_with_error(request, "unknown host for the asset scheme");
+    return;
+  }
+  if (!app.context.assets) {
+    finish_with_error(request, "no assets");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  ServedAsset served = serve_asset(*app.context.assets, path ? path : "");
+
+  // The body moves into the GBytes; the stream keeps it alive while WebKit reads.
+  auto* body = new std::vector<std::uint8_t>(std::move(served.body));
+  GUniquePtr<GBytes> bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+      body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(served.status), nullptr);
+  if (!served.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(response.get(), served.content_type.c_str());
+    // Scripts only see the type through the headers (module scripts need it).
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", served.content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void register_asset_protocol(App& app, WebKitWebContext* web_context) {
+  webkit_web_context_register_uri_scheme(web_context, std::string(kAssetScheme).c_str(),
+                                         on_asset_request, &app, nullptr);
+}
+
+}  // namespace shell
