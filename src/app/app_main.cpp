@@ -21,6 +21,7 @@
 #include "src/app/hooks.h"
 #include "src/app/initial_deep_link.h"
 #include "src/game_detector/state.h"
+#include "src/tray/tray.h"
 
 namespace lumivane {
 
