@@ -57,7 +57,8 @@ class CommandAuthority {
   // The scope rules of a module ("fs"), or nullptr when it has none.
   [[nodiscard]] const ScopeRules* module_scope(std::string_view module) const noexcept;
 
-  [[nodiscard]] const AuthorityTables& tables() const noexcept { return tables_; }
+  // The views themselves; they outlive the authority.
+  [[nodiscard]] AuthorityTables tables() const noexcept { return tables_; }
 
  private:
   AuthorityTables tables_{};
