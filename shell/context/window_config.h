@@ -134,6 +134,8 @@ struct WindowConfig {
   std::optional<std::string> activity_name;
   std::optional<std::string> created_by_activity_name;
   std::optional<std::string> requested_by_scene_identifier;
+
+  friend bool operator==(const WindowConfig&, const WindowConfig&) = default;
 };
 
 }  // namespace shell

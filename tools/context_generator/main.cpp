@@ -2,8 +2,12 @@
 //
 //   context_generator context --config app.json --icon 32x32.png
 //                     --script core.js --script ... --out-dir DIR
+//                   [--authority-header lumivane/authority.h]
 //     writes DIR/include/lumivane/context.h and DIR/context.cpp: the function
-//     generate_context that fills shell::AppContext from these inputs.
+//     generate_context that fills shell::AppContext from these inputs. With
+//     --authority-header, the authority comes from that header's
+//     lumivane::make_command_authority(); without it, it has empty tables and
+//     refuses every plugin command.
 //
 // Outputs are rewritten only when their content changes.
 #include <cstdio>
@@ -31,6 +35,7 @@ struct Options {
   fs::path icon;
   std::vector<fs::path> scripts;
   fs::path out_dir;
+  std::string authority_header;  // empty: an authority with empty tables
 };
 
 Options parse_options(int argc, char** argv) {
@@ -45,6 +50,7 @@ Options parse_options(int argc, char** argv) {
     else if (flag == "--icon") options.icon = value;
     else if (flag == "--script") options.scripts.push_back(value);
     else if (flag == "--out-dir") options.out_dir = value;
+    else if (flag == "--authority-header") options.authority_header = value.string();
     else throw cg::InputError("unknown option " + flag);
   }
   return options;
@@ -93,7 +99,9 @@ std::string source_text(const Options& options) {
 
 #include "shell/base/fatal.h"
 #include "shell/context/semver.h"
-
+)";
+  if (!options.authority_header.empty()) out += "#include " + cg::cpp_string(options.authority_header) + "\n";
+  out += R"(
 namespace lumivane {
 namespace {
 
@@ -131,7 +139,8 @@ alignas(16) constexpr std::uint8_t kDefaultWindowIcon[] = {)";
   out += "  context.package.authors = kAuthors;\n";
   out += "  context.package.description = kDescription;\n";
   out += "  context.package.package_name = kPackageName;\n";
-  out += "  context.authority = shell::CommandAuthority{};\n";
+  out += options.authority_header.empty() ? "  context.authority = shell::CommandAuthority{};\n"
+                                          : "  context.authority = lumivane::make_command_authority();\n";
   out += "  context.default_window_icon = shell::RgbaImage::borrowed(kDefaultWindowIcon, " +
          std::to_string(icon.width) + ", " + std::to_string(icon.height) + ");\n";
   out += "  if (!context.default_window_icon) shell::fatal(\"the default window icon has the wrong size\");\n";
