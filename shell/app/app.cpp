@@ -6,6 +6,8 @@
 #include "shell/assets/asset_provider.h"
 #include "shell/base/fatal.h"
 
+void std::default_delete<shell::App>::operator()(shell::App* app) const { delete app; }
+
 namespace shell {
 
 App::App(AppBuilder::Impl&& builder, AppContext&& context)

@@ -25,6 +25,15 @@ class App;
 class Window;
 class AppBuilder;
 struct WindowEvent;
+}  // namespace shell
+
+// App is opaque outside the shell; its owner deletes it through this.
+template <>
+struct std::default_delete<shell::App> {
+  void operator()(shell::App* app) const;
+};
+
+namespace shell {
 
 // A core or service module. Started once, in registration order, while the
 // application is built, with its entry of the configuration's plugin settings
@@ -135,3 +144,4 @@ Status focus_window(Window& window);
 Result<bool> is_window_visible(const Window& window);
 
 }  // namespace shell
+
