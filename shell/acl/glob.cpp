@@ -1,5 +1,6 @@
 #include "shell/acl/glob.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -109,8 +110,8 @@ bool glob_match(std::string_view pattern, std::string_view text) noexcept {
     }
     if (star_p == std::string_view::npos) return false;
     // Let the last '*' absorb one more character and retry from there.
-    star_t += sequence_length(static_cast<unsigned char>(text[star_t]));
-    if (star_t > text.size()) return false;
+    star_t += std::min(sequence_length(static_cast<unsigned char>(text[star_t])),
+                       text.size() - star_t);
     t = star_t;
     p = star_p;
   }
