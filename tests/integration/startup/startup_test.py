@@ -1,0 +1,140 @@
+"""The real program's start-up: log lines, their order, and its failures."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from launch import READY_LINE, Launch, poll
+
+BINARY = None
+ARGS_PREFIX = "🔍 [Boot] CLI args: "
+CAPTURE_PREFIX = "🎯 [DeepLink/CLI] Capturado: "
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def quoted(*elements):
+    return ARGS_PREFIX + "[" + ", ".join(elements) + "]"
+
+
+class StartupLog(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.launches = []
+
+    def tearDown(self):
+        for launch in self.launches:
+            launch.stop()
+        self.tmp.cleanup()
+
+    def launch(self, *args, **kwargs):
+        launch = Launch(BINARY, args, workdir=self.tmp.name, **kwargs)
+        self.launches.append(launch)
+        return launch
+
+    def test_lines_and_their_order(self):
+        q = f'"{BINARY}"'
+        cases = [
+            ("no argument", [], [quoted(q), READY_LINE]),
+            ("one deep link", ["lumivane://open/home.html"],
+             [quoted(q, '"lumivane://open/home.html"'), CAPTURE_PREFIX + "lumivane://open/home.html",
+              READY_LINE]),
+            ("two deep links, the first wins", ["lumivane://a", "lumivane://b"],
+             [quoted(q, '"lumivane://a"', '"lumivane://b"'), CAPTURE_PREFIX + "lumivane://a", READY_LINE]),
+            ("after another argument", ["--x", "lumivane://a"],
+             [quoted(q, '"--x"', '"lumivane://a"'), CAPTURE_PREFIX + "lumivane://a", READY_LINE]),
+            ("the prefix alone", ["lumivane://"],
+             [quoted(q, '"lumivane://"'), CAPTURE_PREFIX + "lumivane://", READY_LINE]),
+            ("not a deep link", ["LUMIVANE://a", "lumivane:/a", " lumivane://a"],
+             [quoted(q, '"LUMIVANE://a"', '"lumivane:/a"', '" lumivane://a"'), READY_LINE]),
+            ("escaped in the list, raw in the capture", ['lumivane://a"b\\c\td'],
+             [quoted(q, '"lumivane://a\\"b\\\\c\\td"'), CAPTURE_PREFIX + 'lumivane://a"b\\c\td', READY_LINE]),
+        ]
+        for name, args, expected in cases:
+            with self.subTest(name):
+                launch = self.launch(*args)
+                self.assertTrue(launch.wait_for_line(READY_LINE), launch.stderr_text())
+                self.assertEqual(launch.lines()[: len(expected)], expected)
+                self.assertEqual(sum(l.startswith(CAPTURE_PREFIX) for l in launch.lines()),
+                                 sum(e.startswith(CAPTURE_PREFIX) for e in expected))
+                launch.stop()
+
+    def test_argument_zero_is_scanned(self):
+        env = dict(os.environ)
+        proc_out = os.path.join(self.tmp.name, "argv0")
+        with open(proc_out, "wb") as out:
+            proc = subprocess.Popen(["lumivane://self", "lumivane://a"], executable=BINARY,
+                                    stdout=out, stderr=subprocess.DEVNULL, env=env)
+            try:
+                self.assertTrue(poll(lambda: READY_LINE in read_text(proc_out)))
+            finally:
+                proc.terminate()
+                proc.wait()
+        lines = read_text(proc_out).splitlines()
+        self.assertEqual(lines[:2], [quoted('"lumivane://self"', '"lumivane://a"'),
+                                     CAPTURE_PREFIX + "lumivane://self"])
+
+    def test_non_utf8_argument_aborts_before_any_output(self):
+        launch = Launch(BINARY, [b"ok", b"lumivane://\xff"], workdir=self.tmp.name)
+        self.launches.append(launch)
+        self.assertEqual(launch.wait_exit(), -signal.SIGABRT)
+        self.assertEqual(launch.stdout_bytes(), b"")
+        self.assertIn("not valid UTF-8", launch.stderr_text())
+        self.assertIn("\\xff", launch.stderr_text())
+
+    def test_pipe_whose_reader_has_gone_aborts(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            launch = self.launch(stdout=write_end)
+        finally:
+            os.close(write_end)
+        self.assertEqual(launch.wait_exit(), -signal.SIGABRT)
+        self.assertIn("stdout", launch.stderr_text())
+
+    def test_stdout_closed_at_launch_runs(self):
+        out = os.path.join(self.tmp.name, "closed")
+        err = open(out + ".err", "wb")
+        proc = subprocess.Popen([BINARY, "lumivane://a"], stdin=subprocess.DEVNULL, stderr=err,
+                                preexec_fn=lambda: os.close(1), close_fds=True)
+        try:
+            window = poll(lambda: subprocess.run(
+                ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", "^Lumivane$"],
+                capture_output=True, text=True).stdout.strip(), timeout=60)
+            self.assertTrue(window, "no window appeared")
+            self.assertIsNone(proc.poll())
+        finally:
+            proc.terminate()
+            self.assertEqual(proc.wait(), -signal.SIGTERM)
+            err.close()
+
+    def test_no_display(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        launch = self.launch("lumivane://x", env=env)
+        self.assertEqual(launch.wait_exit(), -signal.SIGABRT)
+        self.assertEqual(launch.lines(), [quoted(f'"{BINARY}"', '"lumivane://x"'),
+                                          CAPTURE_PREFIX + "lumivane://x"])
+        self.assertIn("Failed to initialize gtk backend!: ", launch.stderr_text())
+
+    def test_two_launches_are_two_processes(self):
+        first = self.launch("lumivane://one")
+        second = self.launch("lumivane://two")
+        for launch in (first, second):
+            self.assertTrue(launch.wait_for_line(READY_LINE), launch.stderr_text())
+        self.assertIsNone(first.proc.poll())
+        self.assertIsNone(second.proc.poll())
+        for launch in (first, second):
+            windows = poll(lambda: subprocess.run(
+                ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(launch.proc.pid), "--name", "^Lumivane$"],
+                capture_output=True, text=True).stdout.split())
+            self.assertEqual(len(windows or []), 1)
+
+
+if __name__ == "__main__":
+    BINARY = sys.argv.pop(1)
+    unittest.main(verbosity=2)
