@@ -31,9 +31,9 @@ std::string current_thread_name() {
 
 }  // namespace
 
-void fatal(std::string_view message, std::source_location where) {
-  std::string report = "thread '" + current_thread_name() + "' failed at " + where.file_name() +
-                       ":" + std::to_string(where.line()) + ":\n";
+void fatal(std::string_view message, const char* file, int line) {
+  std::string report = "thread '" + current_thread_name() + "' failed at " + file +
+                       ":" + std::to_string(line) + ":\n";
   report.append(message);
   report.push_back('\n');
   write_all_to_stderr(report);

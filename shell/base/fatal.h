@@ -6,12 +6,13 @@
 // or a state left behind by a failed holder.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 namespace shell {
 
-[[noreturn]] void fatal(std::string_view message,
-                        std::source_location where = std::source_location::current());
+// The builtins (GCC and clang alike) name the caller's file and line; they
+// stand in for std::source_location, which clang 14 lacks with libstdc++ 12.
+[[noreturn]] void fatal(std::string_view message, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE());
 
 }  // namespace shell
