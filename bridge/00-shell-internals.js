@@ -18,10 +18,69 @@
   const callbacks = new Map();
   let nextCallbackId = 1;
 
+  // Calls travel as DOM events to the shell's relay, which lives in an
+  // isolated script world (it alone can reach the shell and knows the invoke
+  // key) and answers with an event carrying the same id. Built-ins are taken
+  // now, before any page script could replace them.
+  const requestEvent = 'shell:invoke-request';
+  const answerEvent = 'shell:invoke-answer';
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const Custom = CustomEvent;
+  const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const isView = ArrayBuffer.isView;
+  const Bytes = Uint8Array;
+  const arrayFrom = Array.from;
+  const pending = new Map();
+  let nextInvokeId = 1;
+
+  document.addEventListener(answerEvent, function (event) {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const cut = detail.indexOf('\n');
+    const id = Number(detail.slice(0, cut));
+    const entry = pending.get(id);
+    if (entry === undefined) return;
+    pending.delete(id);
+    let answer;
+    try {
+      answer = parse(detail.slice(cut + 1));
+    } catch (error) {
+      entry.reject(String(error));
+      return;
+    }
+    if (answer !== null && answer.ok === true) {
+      entry.resolve(answer.value);
+    } else {
+      entry.reject(answer !== null && typeof answer.error === 'string' ? answer.error : 'malformed answer');
+    }
+  });
+
+  // Resolves with the command's JSON answer, rejects with its error text.
+  // `args` is an object, or raw bytes (an ArrayBuffer or a typed array).
   function invoke(command, args = {}) {
-    void command;
-    void args;
-    return Promise.reject('the command transport is not available yet');
+    return new Promise(function (resolve, reject) {
+      let body;
+      try {
+        const message = { command };
+        if (args instanceof ArrayBuffer) {
+          message.bytes = arrayFrom(new Bytes(args));
+        } else if (isView(args)) {
+          message.bytes = arrayFrom(new Bytes(args.buffer, args.byteOffset, args.byteLength));
+        } else if (typeof args === 'function' || typeof args === 'symbol') {
+          throw new TypeError('the arguments are neither an object nor raw bytes');
+        } else {
+          message.args = args;
+        }
+        body = stringify(message);
+      } catch (error) {
+        reject(String(error && error.message !== undefined ? error.message : error));
+        return;
+      }
+      const id = nextInvokeId++;
+      pending.set(id, { resolve, reject });
+      dispatch.call(document, new Custom(requestEvent, { detail: id + '\n' + body }));
+    });
   }
 
   function transformCallback(fn, once = false) {

@@ -184,13 +184,20 @@ void Runtime::shutdown() {
   }
 }
 
+namespace {
+std::atomic<bool> g_process_runtime_made{false};
+}
+
 Runtime& async_runtime() {
   static Runtime runtime;
+  g_process_runtime_made.store(true);
   return runtime;
 }
 
 TaskHandle spawn_async(std::unique_ptr<TaskBody> task) { return async_runtime().spawn(std::move(task)); }
 
-void shutdown_async_runtime() { async_runtime().shutdown(); }
+void shutdown_async_runtime() {
+  if (g_process_runtime_made.load()) async_runtime().shutdown();
+}
 
 }  // namespace shell

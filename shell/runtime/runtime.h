@@ -116,7 +116,8 @@ TaskHandle run_blocking(Runtime& runtime, Work work, Then then) {
 Runtime& async_runtime();
 // spawn on the process's run time.
 TaskHandle spawn_async(std::unique_ptr<TaskBody> task);
-// Shuts the process's run time down (the application's clean-up calls this).
+// Shuts the process's run time down, if it was ever made (the bridge does
+// this when the application is torn down).
 void shutdown_async_runtime();
 
 }  // namespace shell

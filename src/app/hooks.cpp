@@ -1,10 +1,3 @@
+// The native command handler lives in src/commands (dispatch_command); this
+// library only gathers the product's hooks for the shell.
 #include "src/app/hooks.h"
-
-namespace lumivane {
-
-bool dispatch_command(shell::CommandInvocation&& invocation) {
-  (void)invocation;
-  return false;
-}
-
-}  // namespace lumivane

@@ -1,0 +1,230 @@
+// The desktop client as the real program composes it (native commands,
+// detector state, service plugins, the real set-up hook and front end), with
+// checks run from the start page in the real web view.
+//
+//   bridge_harness checks [lumivane://...]   page-side checks; exits 0 when all pass
+//   bridge_harness exit-shown | exit-hidden  the page invokes exit_app
+// The remote-page check loads $BRIDGE_REMOTE_URL when it is set.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "lumivane/asset_tables.h"
+#include "lumivane/context.h"
+#include "page_driver.h"
+#include "shell/app/app.h"
+#include "shell/app/webview.h"
+#include "shell/base/log_line.h"
+#include "shell/bridge/bridge_plugin.h"
+#include "shell/bridge/relay_script.h"
+#include "shell/modules/service_plugins.h"
+#include "src/app/hooks.h"
+#include "src/app/initial_deep_link.h"
+#include "src/game_detector/state.h"
+#include "src/tray/tray.h"
+
+namespace {
+
+int failures = 0;
+std::string g_mode;
+
+void expect(const std::string& name, const harness::ScriptResult& got, const std::string& expected) {
+  std::string line = (got.ok && got.text == expected) ? "ok - " + name
+                                                       : "not ok - " + name + "\n    expected: " + expected +
+                                                             "\n    got: " + (got.ok ? "" : "error: ") + got.text;
+  if (!(got.ok && got.text == expected)) ++failures;
+  shell::write_log_line(line);
+}
+
+struct Pending {
+  bool done = false;
+  harness::ScriptResult result;
+};
+
+void on_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::shared_ptr<Pending> pending(*static_cast<std::shared_ptr<Pending>*>(data));
+  delete static_cast<std::shared_ptr<Pending>*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!value) {
+    pending->result = {false, error ? error->message : "no result"};
+    if (error) g_error_free(error);
+  } else {
+    char* json = jsc_value_to_json(value, 0);
+    pending->result = {true, json ? json : "undefined"};
+    g_free(json);
+    g_object_unref(value);
+  }
+  pending->done = true;
+}
+
+// Like harness::run_script, in a chosen script world.
+harness::ScriptResult run_in_world(WebKitWebView* view, const std::string& body, const char* world) {
+  auto pending = std::make_shared<Pending>();
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, world, nullptr, nullptr, on_done,
+                                                 new std::shared_ptr<Pending>(pending));
+  if (!harness::iterate_until([&] { return pending->done; }, 30)) return {false, "timed out"};
+  return pending->result;
+}
+
+// Awaits one call from the page and shows its outcome as ["ok", value] or ["error", text].
+// Serialised in the page: a value crossing back to the test loses its key order.
+std::string call(const std::string& command, const std::string& args_js = "") {
+  return "let r; try { r = ['ok', await shellBridge.core.invoke(" + command +
+         (args_js.empty() ? "" : ", " + args_js) + ")]; } catch (e) { r = ['error', e]; } return JSON.stringify(r);";
+}
+
+// Runs a body that returns JSON text, and gives that text back.
+harness::ScriptResult page_json(WebKitWebView* view, const std::string& body) {
+  harness::ScriptResult result = harness::run_script(view, body);
+  if (!result.ok) return result;
+  auto text = nlohmann::json::parse(result.text, nullptr, false);
+  if (!text.is_string()) return {false, "not a JSON text: " + result.text};
+  return {true, text.get<std::string>()};
+}
+
+constexpr const char* kStart = "app://localhost/index.html";
+
+void check_commands(WebKitWebView* view, bool with_link) {
+  expect("start page loads", {harness::load_page(view, kStart), "loaded"}, "loaded");
+  expect("get_app_info", page_json(view, call("'get_app_info'")),
+         R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
+  expect("get_app_info ignores its arguments", page_json(view, call("'get_app_info'", "{a: [1, {b: 2}]}")),
+         R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
+  expect("get_device_info reads COMPUTERNAME", page_json(view, call("'get_device_info'")),
+         R"(["ok",{"os":"linux","arch":"x86_64","family":"unix","hostname":")" +
+             std::string(std::getenv("COMPUTERNAME") ? std::getenv("COMPUTERNAME") : "unknown") + "\"}]");
+  if (with_link) {
+    expect("get_initial_deep_link: the link first", page_json(view, call("'get_initial_deep_link'")),
+           R"(["ok","lumivane://join/abc?x=1"])");
+  } else {
+    expect("get_initial_deep_link: none", page_json(view, call("'get_initial_deep_link'")), R"(["ok",null])");
+  }
+  expect("get_initial_deep_link: then null", page_json(view, call("'get_initial_deep_link'")),
+         R"(["ok",null])");
+  expect("get_current_game", page_json(view, call("'get_current_game'", "{}")), R"(["ok",null])");
+  expect("start_game_detector while running", page_json(view, call("'start_game_detector'", "{}")),
+         R"(["ok",true])");
+  expect("get_app_icon", page_json(view, call("'get_app_icon'", "{exePath: '/bin/sh'}")), R"(["ok",null])");
+  expect("get_app_icon without exePath", page_json(view, call("'get_app_icon'")),
+         R"(["error","invalid argument `exePath` of command `get_app_icon`: missing required key"])");
+  expect("get_app_icon with raw bytes", page_json(view, call("'get_app_icon'", "new Uint8Array([1, 2])")),
+         R"(["error","invalid argument `exePath` of command `get_app_icon`: the arguments are raw bytes, not a JSON object"])");
+  expect("unknown name, as sent", page_json(view, call("' Get_App_Info'")),
+         R"(["error","Command  Get_App_Info not found"])");
+  expect("plugin command refused", page_json(view, call("'plugin:dialog|confirm'", "{message: 'x'}")),
+         R"(["error","Command plugin:dialog|confirm not allowed by ACL"])");
+  expect("arguments that are not an object", page_json(view, call("'get_app_info'", "[1, 2]")),
+         R"(["error","bridge message refused: the arguments are neither an object nor raw bytes"])");
+  expect("a name that is not a string", page_json(view, call("42")),
+         R"(["error","bridge message refused: the command name is not a string"])");
+  expect("deep nesting refused",
+         page_json(view, call("'get_app_info'", "{a: JSON.parse('['.repeat(500) + ']'.repeat(500))}")),
+         R"(["error","bridge message refused: nested deeper than 128 levels"])");
+  expect("a megabyte of arguments", page_json(view, call("'get_app_info'", "{blob: 'x'.repeat(1 << 20)}")),
+         R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
+  expect("many calls at once all answer",
+         harness::run_script(view,
+                             "const names = ['get_app_info', 'get_current_game', 'nope', 'get_app_icon'];"
+                             "const all = await Promise.allSettled(Array.from({length: 200}, (_, i) =>"
+                             "  shellBridge.core.invoke(names[i % 4], {exePath: ''})));"
+                             "return all.filter(r => r.status === 'fulfilled').length;"),
+         "150");
+  expect("no window.webkit in the page world, its iframes, or a forged key",
+         harness::run_script(view,
+                             "const f = document.createElement('iframe'); f.srcdoc = '<p>x</p>';"
+                             "document.body.appendChild(f);"
+                             "await new Promise(r => f.addEventListener('load', r, {once: true}));"
+                             "const r = await shellBridge.core.invoke('get_app_info', {key: 'forged'});"
+                             "return [typeof window.webkit, typeof f.contentWindow.webkit, r.name];"),
+         R"(["undefined","undefined","Lumivane"])");
+  std::string handler = "window.webkit.messageHandlers." + std::string(shell::kBridgeHandler);
+  expect("a message without the invoke key is refused",
+         run_in_world(view, "return await " + handler + ".postMessage(JSON.stringify({command: 'get_app_info'}));",
+                      std::string(shell::kBridgeWorld).c_str()),
+         R"("{\"ok\":false,\"error\":\"bridge message refused: missing or wrong invoke key\"}")");
+  expect("a message that is not text is refused",
+         run_in_world(view, "return await " + handler + ".postMessage({command: 'get_app_info'});",
+                      std::string(shell::kBridgeWorld).c_str()),
+         R"("{\"ok\":false,\"error\":\"bridge message refused: not a JSON text\"}")");
+}
+
+void check_events(shell::App& app, WebKitWebView* view) {
+  // A listener registered the way the event module does it.
+  harness::ScriptResult id = harness::run_script(
+      view, "window.got = []; return shellInternals.transformCallback(e => window.got.push(e));");
+  std::uint32_t listener =
+      shell::listen_event(app, view, "deep-link://new-url", static_cast<std::uint32_t>(std::stoul(id.text)));
+  shell::emit_event(app, "deep-link://new-url", nlohmann::ordered_json::array({"lumivane://a"}));
+  shell::emit_event(app, "other-event", 1);
+  expect("an event reaches its listener",
+         harness::run_script(view,
+                             "for (let i = 0; i < 500 && window.got.length === 0; i++)"
+                             "  await new Promise(r => setTimeout(r, 10));"
+                             "return JSON.stringify(window.got);"),
+         nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(listener) +
+                        R"(,"payload":["lumivane://a"]}])")
+             .dump());
+}
+
+void check_remote(WebKitWebView* view) {
+  const char* remote = std::getenv("BRIDGE_REMOTE_URL");
+  if (!remote) return;
+  expect("remote page loads", {harness::load_page(view, remote), "loaded"}, "loaded");
+  expect("a remote page is refused for get_app_info", page_json(view, call("'get_app_info'")),
+         R"(["error","Command get_app_info not allowed by ACL"])");
+}
+
+shell::Status run(shell::App& app) {
+  shell::Status setup = lumivane::setup_app(app);
+  if (!setup) return setup;
+  shell::Window* window = shell::get_window(app, "main");
+  if (!window) return shell::Error{"no window \"main\""};
+  WebKitWebView* view = shell::window_webview(*window);
+
+  if (g_mode == "exit-shown" || g_mode == "exit-hidden") {
+    if (!harness::load_page(view, kStart)) return shell::Error{"start page did not load"};
+    if (g_mode == "exit-hidden") (void)shell::hide_window(*window);
+    // The answer may never arrive: the process ends first.
+    harness::run_script(view, "shellBridge.core.invoke('exit_app').catch(() => {}); return 1;");
+    shell::write_log_line("exit requested from the page");
+    return shell::ok_status();
+  }
+
+  bool with_link = static_cast<bool>(lumivane::lock_initial_deep_link().link());
+  check_commands(view, with_link);
+  check_events(app, view);
+  check_remote(view);
+  // Stop from the page; the driver then waits for the detector's stop line.
+  expect("stop_game_detector", page_json(view, call("'stop_game_detector'")), R"(["ok",null])");
+  shell::write_log_line(std::to_string(failures) + " failure(s)");
+  harness::iterate_until([] { return false; }, 3);  // the stop line comes within one period
+  shell::request_exit(app, failures == 0 ? 0 : 1);
+  return shell::ok_status();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_mode = argc > 1 ? argv[1] : "checks";
+  if (argc > 2) lumivane::lock_initial_deep_link().link() = std::string(argv[2]);
+
+  shell::AppBuilder builder = shell::new_app_builder();
+  shell::register_plugin(builder, shell::make_shell_plugin());
+  shell::register_plugin(builder, shell::make_dialog_plugin());
+  shell::register_plugin(builder, shell::make_fs_plugin());
+  shell::register_plugin(builder, shell::make_notification_plugin());
+  shell::register_plugin(builder, shell::make_clipboard_manager_plugin());
+  shell::register_plugin(builder, shell::make_deep_link_plugin());
+  shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
+  shell::set_command_handler(builder, lumivane::dispatch_command);
+  shell::set_setup_hook(builder, run);
+  shell::add_window_event_hook(builder, lumivane::hide_on_close);
+  auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
+  if (!app) {
+    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
+    return 2;
+  }
+  shell::run_app(std::move(app).value());
+}
