@@ -93,8 +93,8 @@ void check_commands(WebKitWebView* view, bool with_link) {
   expect("get_app_info ignores its arguments", page_json(view, call("'get_app_info'", "{a: [1, {b: 2}]}")),
          R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
   expect("get_device_info reads COMPUTERNAME", page_json(view, call("'get_device_info'")),
-         R"(["ok",{"os":"linux","arch":"x86_64","family":"unix","hostname":")" +
-             std::string(std::getenv("COMPUTERNAME") ? std::getenv("COMPUTERNAME") : "unknown") + "\"}]");
+         R"(["ok",{"os":"linux","arch":"x86_64","family":"unix","hostname":)" +
+             nlohmann::json(std::getenv("COMPUTERNAME") ? std::getenv("COMPUTERNAME") : "unknown").dump() + "}]");
   if (with_link) {
     expect("get_initial_deep_link: the link first", page_json(view, call("'get_initial_deep_link'")),
            R"(["ok","lumivane://join/abc?x=1"])");
@@ -195,9 +195,9 @@ shell::Status run(shell::App& app) {
   bool with_link = static_cast<bool>(lumivane::lock_initial_deep_link().link());
   check_commands(view, with_link);
   check_events(app, view);
-  check_remote(view);
   // Stop from the page; the driver then waits for the detector's stop line.
   expect("stop_game_detector", page_json(view, call("'stop_game_detector'")), R"(["ok",null])");
+  check_remote(view);
   shell::write_log_line(std::to_string(failures) + " failure(s)");
   harness::iterate_until([] { return false; }, 3);  // the stop line comes within one period
   shell::request_exit(app, failures == 0 ? 0 : 1);

@@ -1,0 +1,94 @@
+"""The bridge and the native commands end to end, in the real web view.
+
+Runs bridge_harness (the program's real composition) and checks what it
+prints and how it ends: the page-side checks with and without a start-up deep
+link, a page from a local web server, the detector's lines, and exit_app with
+the window shown or hidden.
+"""
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HARNESS = sys.argv[1]
+STARTED = "[GameDetector] 🎮 Iniciado"
+STOPPED = "[GameDetector] Detenido"
+failures = 0
+
+
+def check(name, ok, detail=""):
+    global failures
+    print(("ok - " if ok else "not ok - ") + name + ("" if ok else "\n    " + detail), flush=True)
+    if not ok:
+        failures += 1
+
+
+class RemotePage(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = b"<!doctype html><title>remote</title><p>remote</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def run(args, env=None, timeout=180):
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([HARNESS, *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                env={**os.environ, **(env or {})})
+        try:
+            rc = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            rc = proc.wait()
+        out.seek(0)
+        err.seek(0)
+        return rc, out.read().decode("utf-8", "replace").splitlines(), err.read().decode("utf-8", "replace")
+
+
+def page_checks(label, args, env=None):
+    rc, lines, err = run(["checks", *args], env)
+    for line in lines:
+        if line.startswith(("ok - ", "not ok - ", "    ")):
+            print(f"  [{label}] {line}")
+    check(f"{label}: every page check passes, status 0", rc == 0, f"status {rc}\n{err[-3000:]}")
+    check(f"{label}: no WebKit critical warnings", "CRITICAL" not in err, err[-2000:])
+    # The detector runs from the set-up hook; the page stops it, and it prints
+    # its stop line at its next check.
+    check(f"{label}: detector started at launch", STARTED in lines, "\n".join(lines[-20:]))
+    if STARTED in lines:
+        started = lines.index(STARTED)
+        stop_request = next((i for i, l in enumerate(lines) if l.startswith("ok - stop_game_detector")), None)
+        check(f"{label}: one start line", lines.count(STARTED) == 1, "\n".join(lines))
+        check(f"{label}: stop line after the page's stop",
+              stop_request is not None and STOPPED in lines[stop_request:] and lines.count(STOPPED) == 1
+              and started < stop_request, "\n".join(lines))
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RemotePage)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    remote = f"http://127.0.0.1:{server.server_address[1]}/page.html"
+
+    page_checks("with link", ["lumivane://join/abc?x=1"],
+                {"BRIDGE_REMOTE_URL": remote, "COMPUTERNAME": "caja-\"7\""})
+    page_checks("without link", [], {})
+
+    for mode in ("exit-shown", "exit-hidden"):
+        rc, lines, err = run([mode], timeout=120)
+        check(f"{mode}: exit_app ends the process with status 0", rc == 0 and "exit requested from the page" in lines,
+              f"status {rc}\n" + "\n".join(lines[-10:]) + "\n" + err[-2000:])
+    server.shutdown()
+    print(f"{failures} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
