@@ -26,7 +26,7 @@ struct DiskImagePoint {
 
 struct PackagingSettings {
   std::vector<std::string> icons;  // in order
-  std::string rpm_release = "1";
+  std::string rpm_release;
   std::uint32_t rpm_epoch = 0;
   std::string macos_minimum_system_version;
   std::uint32_t dmg_window_width = 0;

@@ -3,6 +3,7 @@
 // scripts and the members that stay absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -198,6 +199,43 @@ TEST(GenerateContextOnce, BuildsTheSameRecord) {
   EXPECT_EQ(a.config.windows, b.config.windows);
   EXPECT_EQ(a.config.plugins, b.config.plugins);
   EXPECT_EQ(a.package.version, b.package.version);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies and moves keep the pixels reachable: a copy of an owned image owns
+// its own bytes, a borrowed one keeps pointing at the static data.
+TEST(RgbaImage, OwnershipSurvivesCopiesAndMoves) {
+  static constexpr std::uint8_t kStatic[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto borrowed = shell::RgbaImage::borrowed(kStatic, 2, 1);
+  ASSERT_TRUE(borrowed.has_value());
+  const shell::RgbaImage borrowed_copy = *borrowed;
+  EXPECT_EQ(borrowed_copy.rgba().data(), kStatic);
+  EXPECT_FALSE(borrowed_copy.owns_pixels());
+
+  auto owned = shell::RgbaImage::owned({9, 8, 7, 6}, 1, 1);
+  ASSERT_TRUE(owned.has_value());
+  shell::RgbaImage copy = *owned;
+  EXPECT_NE(copy.rgba().data(), owned->rgba().data());
+  const shell::RgbaImage moved = std::move(*owned);
+  EXPECT_EQ(std::vector<std::uint8_t>(moved.rgba().begin(), moved.rgba().end()),
+            (std::vector<std::uint8_t>{9, 8, 7, 6}));
+  copy = borrowed_copy;
+  EXPECT_EQ(copy.rgba().data(), kStatic);
+
+  const shell::RgbaImage detached = borrowed_copy.to_owned();
+  EXPECT_TRUE(detached.owns_pixels());
+  EXPECT_TRUE(std::equal(detached.rgba().begin(), detached.rgba().end(), kStatic));
+}
+
+TEST(RgbaImage, RejectsByteCountsThatDoNotMatchTheSize) {
+  static constexpr std::uint8_t kStatic[8] = {};
+  EXPECT_FALSE(shell::RgbaImage::borrowed(kStatic, 1, 1).has_value());
+  EXPECT_FALSE(shell::RgbaImage::borrowed(kStatic, 3, 1).has_value());
+  EXPECT_FALSE(shell::RgbaImage::owned(std::vector<std::uint8_t>(8), 0x80000000u, 0x80000000u).has_value());
+  EXPECT_TRUE(shell::RgbaImage::borrowed(std::span<const std::uint8_t>{}, 0, 0).has_value());
 }
 
 }  // namespace
