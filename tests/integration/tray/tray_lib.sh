@@ -12,6 +12,9 @@ trap cleanup_started EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
+# Pipelines end in grep -q only through a captured value: with pipefail, a
+# writer cut short by grep's early exit would fail the pipeline.
+
 # wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds.
 wait_until() {
   local limit=$1; shift
@@ -38,7 +41,7 @@ bus_names_of() {
     owner=$(timeout 1.5 gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
               -m org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
             grep -o '[0-9][0-9]*' | tail -n1)
-    [ "$owner" = "$pid" ] && echo "$name"
+    if [ "$owner" = "$pid" ]; then echo "$name"; fi
   done
 }
 
@@ -47,8 +50,10 @@ bus_names_of() {
 find_menu_once() {
   local pid=$1 item=$2 name
   for name in $(bus_names_of "$pid"); do
-    if timeout 1.5 gdbus introspect --session -d "$name" -o /org/ayatana/NotificationItem 2>/dev/null |
-        grep -q "node $item "; then
+    local nodes
+    nodes=$(timeout 1.5 gdbus introspect --session -d "$name" -o /org/ayatana/NotificationItem \
+              2>/dev/null) || continue
+    if grep -q "node $item " <<<"$nodes"; then
       MENU_DEST=$name
       return 0
     fi

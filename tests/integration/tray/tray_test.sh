@@ -64,7 +64,9 @@ expect_icon_file() {
   icon=$(gdbus call --session -d "$MENU_DEST" -o "$ITEM_PATH" -m org.freedesktop.DBus.Properties.Get \
            org.kde.StatusNotifierItem IconName | sed -n "s/^(<'\(.*\)'>,)$/\1/p")
   [ "$(dirname "$icon")" = "$dirs" ] || fail "icon name '$icon' is not in $dirs"
-  file "$icon" | grep -q "PNG image data, 32 x 32, 8-bit/color RGBA" || fail "icon: $(file "$icon")"
+  local kind
+  kind=$(file "$icon")
+  grep -qF "PNG image data, 32 x 32, 8-bit/color RGBA" <<<"$kind" || fail "icon: $kind"
   pass "icon is a 32x32 RGBA PNG in a private folder"
 }
 
@@ -140,7 +142,8 @@ second-launch)
   click "$dest_b" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_b" 0
   alive "$PID_a" || fail "quitting the second launch ended the first"
-  menu_entries "$dest_a" "$MENU_PATH" | grep -q "Salir completamente" || fail "first tray gone"
+  entries=$(menu_entries "$dest_a" "$MENU_PATH")
+  grep -q "Salir completamente" <<<"$entries" || fail "first tray gone"
   pass "each launch has its own tray; quitting one leaves the other"
   click "$dest_a" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_a" 0
@@ -167,6 +170,25 @@ no-indicator-library)
   ! grep -qF "[GameDetector]" "$work/a/out" || fail "a detector was started"
   folder_empty "$work/a/tmp" || fail "icon folder written although no tray was built"
   pass "without an indicator library start-up fails, no detector"
+  ;;
+
+with-watcher)
+  # The desktop's path: the item registers with a watcher, which names it.
+  /usr/bin/python3 "$here/sni_watcher.py" >"$work/watcher.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || fail "watcher did not start"
+  launch a
+  wait_until 20 grep -q "^REGISTERED " "$work/watcher.log" || { show_logs; fail "item never registered"; }
+  read -r _ sender item <"$work/watcher.log"
+  [ "$item" = "$ITEM_PATH" ] || fail "registered item $item"
+  names=$(bus_names_of "$PID_a")
+  grep -qxF "$sender" <<<"$names" || fail "registered by $sender, not by the program ($names)"
+  MENU_DEST=$sender
+  expect_menu_layout
+  click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
+  expect_exit "$PID_a" 0
+  folder_empty "$work/a/tmp" || fail "icon folder left behind"
+  pass "with a watcher the tray registers itself and its menu works"
   ;;
 
 *) fail "unknown scenario $scenario" ;;
