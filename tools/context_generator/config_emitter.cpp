@@ -120,8 +120,16 @@ EmittedConfig emit_config(const Json& document) {
   if (!windows.is_array()) throw InputError("app.json.windows: expected a list of windows");
   out += "  config.windows.reserve(" + std::to_string(windows.size()) + ");\n";
   for (const auto& window : windows) {
-    out += "  {\n  shell::WindowConfig& window = config.windows.emplace_back();\n";
-    out += emit_window_config(window, "window");
+    const std::string statements = emit_window_config(window, "window");
+    if (statements.empty()) {
+      out += "  config.windows.emplace_back();\n";
+      continue;
+    }
+    out += "  {\n    shell::WindowConfig& window = config.windows.emplace_back();\n";
+    for (char c : statements) {
+      if (out.back() == '\n') out += "  ";
+      out.push_back(c);
+    }
     out += "  }\n";
   }
 
