@@ -59,8 +59,14 @@ TrayIconBuilder& TrayIconBuilder::menu(Menu menu) {
   menu_ = std::move(menu);
   return *this;
 }
-TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool) { return *this; }
-TrayIconBuilder& TrayIconBuilder::tooltip(std::string) { return *this; }
+TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool on) {
+  show_menu_on_left_click_ = on;
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
+  tooltip_ = std::move(text);
+  return *this;
+}
 TrayIconBuilder& TrayIconBuilder::title(std::string text) {
   title_ = std::move(text);
   return *this;
@@ -108,6 +114,8 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
     for (const MenuEntry& entry : menu_->entries())
       if (!entry.is_separator()) tray->slots_.push_back(std::make_unique<TrayIcon::ItemSlot>(*tray, entry));
   }
+  tray->tooltip_ = tooltip_;
+  tray->show_menu_on_left_click_ = show_menu_on_left_click_;
   tray->menu_handler_ = menu_handler_;
   tray->icon_handler_ = icon_handler_;
   library.value().set_status(indicator, IndicatorLibrary::status_active);

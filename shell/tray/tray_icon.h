@@ -65,6 +65,10 @@ class TrayIcon {
   [[nodiscard]] App& app() const { return *app_; }
   // Where the image was written; none without an image.
   [[nodiscard]] std::optional<std::string> icon_path() const;
+  // As given to the builder; an indicator shows no tooltip.
+  [[nodiscard]] const std::optional<std::string>& tooltip() const { return tooltip_; }
+  // As given to the builder; an indicator always opens the menu on a click.
+  [[nodiscard]] bool show_menu_on_left_click() const { return show_menu_on_left_click_; }
 
  private:
   friend class TrayIconBuilder;
@@ -83,6 +87,8 @@ class TrayIcon {
   std::string id_;
   std::optional<IconFile> icon_file_;
   std::optional<Menu> menu_;
+  std::optional<std::string> tooltip_;
+  bool show_menu_on_left_click_ = true;
   GObjectPtr<GObject> indicator_;
   MenuEventHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
@@ -95,9 +101,9 @@ class TrayIconBuilder {
 
   TrayIconBuilder& icon(RgbaImage image);
   TrayIconBuilder& menu(Menu menu);
-  // Ignored by an indicator: it always opens the menu itself.
+  // Kept, but not used by an indicator: it always opens the menu itself.
   TrayIconBuilder& show_menu_on_left_click(bool on);
-  // Ignored by an indicator, which has no tooltip.
+  // Kept, but not passed to an indicator, which has no tooltip.
   TrayIconBuilder& tooltip(std::string text);
   // A label beside the icon, where the desktop shows one.
   TrayIconBuilder& title(std::string text);
@@ -112,6 +118,8 @@ class TrayIconBuilder {
   std::string id_;
   std::optional<RgbaImage> icon_;
   std::optional<Menu> menu_;
+  bool show_menu_on_left_click_ = true;
+  std::optional<std::string> tooltip_;
   std::optional<std::string> title_;
   MenuEventHandler menu_handler_;
   TrayIconEventHandler icon_handler_;

@@ -136,6 +136,7 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
   ASSERT_TRUE(tray.ok()) << tray.error();
   EXPECT_EQ(&tray.value()->app(), &test_app);
   EXPECT_EQ(tray.value()->id(), "layer-test");
+  EXPECT_EQ(tray.value()->tooltip(), "not shown");
 
   // "-" becomes "_" in the indicator's object path.
   const std::string item_path = "/org/ayatana/NotificationItem/layer_test";
