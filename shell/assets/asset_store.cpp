@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace shell {
@@ -24,7 +23,6 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
 
   std::vector<std::uint8_t> out;
   out.reserve(stream.size());
-  std::array<std::uint8_t, kPieceSize> piece;
 
   std::size_t consumed = 0;
   while (consumed < stream.size()) {
@@ -32,15 +30,24 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
     const std::uint8_t* next_in = stream.data() + consumed;
     std::size_t avail_in = chunk;
     for (;;) {
-      std::uint8_t* next_out = piece.data();
-      std::size_t avail_out = piece.size();
-      const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-          decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-      out.insert(out.end(), piece.data(), next_out);
+      // No output buffer of our own: the decoder keeps what it decoded and
+      // we take it straight from its window, saving one copy per byte.
+      std::size_t avail_out = 0;
+      const BrotliDecoderResult result =
+          BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+      bool took_output = false;
+      while (BrotliDecoderHasMoreOutput(decoder.get())) {
+        std::size_t size = kPieceSize;
+        const std::uint8_t* piece = BrotliDecoderTakeOutput(decoder.get(), &size);
+        out.insert(out.end(), piece, piece + size);
+        took_output = true;
+      }
       if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
       if (result == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
       if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) break;
-      // BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: drain another piece.
+      // More output was asked for and drained above; a decoder asking for
+      // room while holding nothing would never progress.
+      if (!took_output) return std::nullopt;
     }
     consumed += chunk - avail_in;
   }
