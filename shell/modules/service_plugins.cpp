@@ -6,20 +6,35 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/modules/module_args.h"
+#include "shell/modules/module_registry.h"
+#include "shell/modules/service/service_modules.h"
+
 namespace shell {
 
 namespace {
 
-// A module whose start prepares nothing: its work happens in its commands.
+// A module whose start only registers its commands with the bridge.
 class CommandOnlyPlugin final : public Plugin {
  public:
-  explicit CommandOnlyPlugin(std::string_view name) : name_(name) {}
+  using Commands = Result<CommandMap> (*)(App& app);
+  CommandOnlyPlugin(std::string_view name, Commands commands) : name_(name), commands_(commands) {}
   [[nodiscard]] std::string_view name() const override { return name_; }
-  Status start(App&, const nlohmann::ordered_json*) override { return ok_status(); }
+  Status start(App& app, const nlohmann::ordered_json*) override {
+    Result<CommandMap> commands = commands_(app);
+    if (!commands) return Error{commands.error()};
+    return register_module(app, std::string(name_), module_handler(std::move(commands).value()));
+  }
 
  private:
   std::string_view name_;
+  Commands commands_;
 };
+
+template <CommandMap (*Make)(App&)>
+Result<CommandMap> always(App& app) {
+  return Make(app);
+}
 
 // The process's own arguments, as the kernel holds them.
 std::vector<std::string> process_arguments() {
@@ -45,14 +60,18 @@ std::string ascii_lower(std::string_view text) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_shell_plugin() { return std::make_unique<CommandOnlyPlugin>("shell"); }
-std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<CommandOnlyPlugin>("dialog"); }
-std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<CommandOnlyPlugin>("fs"); }
+std::unique_ptr<Plugin> make_shell_plugin() {
+  return std::make_unique<CommandOnlyPlugin>("shell", always<shell_commands>);
+}
+std::unique_ptr<Plugin> make_dialog_plugin() {
+  return std::make_unique<CommandOnlyPlugin>("dialog", always<dialog_commands>);
+}
+std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<CommandOnlyPlugin>("fs", fs_commands); }
 std::unique_ptr<Plugin> make_notification_plugin() {
-  return std::make_unique<CommandOnlyPlugin>("notification");
+  return std::make_unique<CommandOnlyPlugin>("notification", always<notification_commands>);
 }
 std::unique_ptr<Plugin> make_clipboard_manager_plugin() {
-  return std::make_unique<CommandOnlyPlugin>("clipboard-manager");
+  return std::make_unique<CommandOnlyPlugin>("clipboard-manager", always<clipboard_commands>);
 }
 std::unique_ptr<Plugin> make_deep_link_plugin() { return std::make_unique<DeepLinkPlugin>(); }
 
@@ -91,6 +110,8 @@ Status DeepLinkPlugin::start(App& app, const nlohmann::ordered_json* settings) {
   Result<std::vector<std::string>> schemes = deep_link_schemes(settings);
   if (!schemes) return Error{schemes.error()};
   schemes_ = std::move(schemes).value();
+  Status registered = register_module(app, std::string(name()), module_handler(deep_link_commands(*this)));
+  if (!registered) return registered;
   std::vector<std::string> arguments = process_arguments();
   if (std::optional<std::string> link = startup_deep_link(arguments, schemes_)) {
     current_ = std::vector<std::string>{*link};
@@ -98,6 +119,15 @@ Status DeepLinkPlugin::start(App& app, const nlohmann::ordered_json* settings) {
     emit_event(app, kDeepLinkNewUrlEvent, payload);
   }
   return ok_status();
+}
+
+CommandMap deep_link_commands(const DeepLinkPlugin& plugin) {
+  CommandMap commands;
+  commands["get_current"] = [&plugin](CommandInvocation& call) {
+    const auto& current = plugin.current();
+    answer_json(call, current ? Json(*current) : Json(nullptr));
+  };
+  return commands;
 }
 
 }  // namespace shell

@@ -1,0 +1,62 @@
+#include "shell/modules/core/base_dirs.h"
+
+#include <glib.h>
+
+#include "shell/acl/scope_dirs.h"
+
+namespace shell {
+namespace {
+
+Result<std::string> special(GUserDirectory dir, std::string_view name) {
+  const char* path = g_get_user_special_dir(dir);
+  if (!path) return Error{"the " + std::string(name) + " folder is not set up for this user"};
+  return std::string(path);
+}
+
+Result<std::string> resource_dir() {
+  char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return Error{"the program's folder is unknown"};
+  char* dir = g_path_get_dirname(exe);
+  std::string out = dir;
+  g_free(dir);
+  g_free(exe);
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> base_directory(long long id, std::string_view identifier) {
+  auto app = [&] { return app_scope_dirs(identifier, user_base_dirs()); };
+  std::string home = g_get_home_dir();
+  switch (id) {
+    case 1: return special(G_USER_DIRECTORY_MUSIC, "audio");
+    case 2: return std::string(g_get_user_cache_dir());
+    case 3: return std::string(g_get_user_config_dir());
+    case 4:
+    case 5: return std::string(g_get_user_data_dir());
+    case 6: return special(G_USER_DIRECTORY_DOCUMENTS, "document");
+    case 7: return special(G_USER_DIRECTORY_DOWNLOAD, "download");
+    case 8: return special(G_USER_DIRECTORY_PICTURES, "picture");
+    case 9: return special(G_USER_DIRECTORY_PUBLIC_SHARE, "public");
+    case 10: return special(G_USER_DIRECTORY_VIDEOS, "video");
+    case 11: return resource_dir();
+    case 12: return std::string(g_get_tmp_dir());
+    case 13: return app().config;
+    case 14: return app().data;
+    case 15: return app().local_data;
+    case 16: return app().cache;
+    case 17: return app().log;
+    case 18: return special(G_USER_DIRECTORY_DESKTOP, "desktop");
+    case 19: {
+      const char* bin = g_getenv("XDG_BIN_HOME");
+      return bin && g_path_is_absolute(bin) ? std::string(bin) : home + "/.local/bin";
+    }
+    case 20: return std::string(g_get_user_data_dir()) + "/fonts";
+    case 21: return home;
+    case 22: return std::string(g_get_user_runtime_dir());
+    case 23: return special(G_USER_DIRECTORY_TEMPLATES, "template");
+    default: return Error{"unknown base directory " + std::to_string(id)};
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+// The shell's core modules ("app", "event", "window", "webview", "path",
+// "image", "menu", "tray", "resources"): one core plugin that registers each
+// module's command table with the bridge when it starts. Each table lives in
+// its own file; they are declared here for that plugin and for tests.
+#pragma once
+
+#include <memory>
+
+#include "shell/app/app.h"
+#include "shell/modules/core/resource_table.h"
+#include "shell/modules/module_registry.h"
+
+namespace shell {
+
+inline constexpr std::string_view kCoreModulesPluginName = "core-modules";
+
+// Starts after the bridge (make_core_plugins lists it second).
+std::unique_ptr<Plugin> make_core_modules_plugin();
+
+// The resources pages hold by number, shared by the modules that hand them
+// out; nullptr before the core modules have started.
+ResourceTable* resource_table(App& app);
+
+CommandMap app_commands(App& app);
+CommandMap event_commands(App& app);
+CommandMap window_commands(App& app);
+CommandMap webview_commands(App& app);
+CommandMap path_commands(App& app);
+CommandMap image_commands(ResourceTable& resources);
+CommandMap resources_commands(ResourceTable& resources);
+CommandMap menu_commands();
+CommandMap tray_commands();
+
+}  // namespace shell

@@ -1,0 +1,188 @@
+// "plugin:fs|...": the admitted file-system commands. Every path is judged
+// by the module's scope first, and the command then works on the canonical
+// path that the judgement gives, so what was judged is what is touched.
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <fstream>
+#include <memory>
+
+#include "shell/acl/fs_scope.h"
+#include "shell/acl/scope_dirs.h"
+#include "shell/context/app_context.h"
+#include "shell/modules/core/base_dirs.h"
+#include "shell/modules/core/core_modules.h"
+#include "shell/modules/core/path_ops.h"
+#include "shell/modules/module_args.h"
+#include "shell/modules/service/service_modules.h"
+
+namespace shell {
+namespace {
+
+struct FsContext {
+  FsScope scope;
+  std::string identifier;
+  App* app;
+};
+
+struct LineReader final : Resource {
+  std::ifstream file;
+};
+
+// The options record of a call, or nullptr.
+Result<const Json*> options_of(const CommandInvocation& call) {
+  Result<const Json*> options = optional_member(call, "options");
+  if (options && options.value() && !options.value()->is_object())
+    return Error{argument_error(call.command, "options", "expected an object")};
+  return options;
+}
+
+// The path argument made absolute (against options.baseDir when given) and
+// judged by the scope: the canonical path, or why it is refused.
+Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& call) {
+  Result<std::string> path = string_argument(call, "path");
+  if (!path) return path;
+  std::string text = path.value();
+  if (text.starts_with("file://")) {
+    char* local = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    if (!local) return Error{argument_error(call.command, "path", "not a valid file address")};
+    text = local;
+    g_free(local);
+  }
+  Result<const Json*> options = options_of(call);
+  if (!options) return Error{options.error()};
+  if (const Json* opts = options.value(); opts && opts->contains("baseDir") && !(*opts)["baseDir"].is_null()) {
+    const Json& base = (*opts)["baseDir"];
+    if (!base.is_number_integer()) return Error{argument_error(call.command, "baseDir", "expected a number")};
+    Result<std::string> dir = base_directory(base.get<long long>(), fs.identifier);
+    if (!dir) return Error{dir.error()};
+    if (!path_is_absolute(text)) text = join_paths({dir.value(), text});
+  }
+  Result<std::string> judged = fs.scope.judge(text);
+  if (!judged) return Error{"forbidden path: " + text + ": " + judged.error()};
+  return judged;
+}
+
+std::string errno_text(const std::string& path, int error) {
+  return path + ": " + g_strerror(error);
+}
+
+Result<std::string> read_all(const std::string& path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    std::string text = error ? error->message : "cannot read";
+    if (error) g_error_free(error);
+    return Error{text};
+  }
+  std::string out(contents, length);
+  g_free(contents);
+  return out;
+}
+
+}  // namespace
+
+Result<CommandMap> fs_commands(App& app) {
+  const AppContext& context = app_context(app);
+  const ScopeRules* rules = context.authority.module_scope("fs");
+  ScopeRules none{};
+  Result<FsScope> scope =
+      FsScope::create(rules ? *rules : none, app_scope_dirs(context.config.identifier, user_base_dirs()));
+  if (!scope) return Error{"the file-system scope is invalid: " + scope.error()};
+  auto fs = std::make_shared<FsContext>(FsContext{std::move(scope).value(), context.config.identifier, &app});
+
+  CommandMap commands;
+  commands["exists"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    GStatBuf info;
+    answer_json(call, g_lstat(path.value().c_str(), &info) == 0);
+  };
+  commands["mkdir"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    Result<const Json*> options = options_of(call);
+    Result<std::optional<bool>> recursive = optional_bool_in(call, options ? options.value() : nullptr, "recursive");
+    if (!recursive) return answer_error(call, recursive.error());
+    int mode = 0777;
+    if (const Json* opts = options.value(); opts && opts->contains("mode") && (*opts)["mode"].is_number_unsigned())
+      mode = static_cast<int>((*opts)["mode"].get<unsigned>() & 07777);
+    int rc = recursive.value().value_or(false) ? g_mkdir_with_parents(path.value().c_str(), mode)
+                                               : g_mkdir(path.value().c_str(), mode);
+    if (rc != 0) return answer_error(call, errno_text(path.value(), errno));
+    answer_json(call, nullptr);
+  };
+  commands["read_dir"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    GError* error = nullptr;
+    GDir* dir = g_dir_open(path.value().c_str(), 0, &error);
+    if (!dir) {
+      std::string text = error ? error->message : "cannot list";
+      if (error) g_error_free(error);
+      return answer_error(call, text);
+    }
+    Json entries = Json::array();
+    while (const char* name = g_dir_read_name(dir)) {
+      std::string full = path.value() + "/" + name;
+      GStatBuf info;
+      bool link = g_lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+      bool is_dir = g_file_test(full.c_str(), G_FILE_TEST_IS_DIR);
+      bool is_file = g_file_test(full.c_str(), G_FILE_TEST_IS_REGULAR);
+      entries.push_back({{"name", name}, {"isDirectory", is_dir}, {"isFile", is_file}, {"isSymlink", link}});
+    }
+    g_dir_close(dir);
+    answer_json(call, entries);
+  };
+  commands["read_file"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    Result<std::string> bytes = read_all(path.value());
+    if (!bytes) return answer_error(call, bytes.error());
+    Json list = Json::array();
+    for (unsigned char c : bytes.value()) list.push_back(c);
+    answer_json(call, list);
+  };
+  commands["read_text_file"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    Result<std::string> text = read_all(path.value());
+    if (!text) return answer_error(call, text.error());
+    if (!g_utf8_validate(text.value().data(), static_cast<gssize>(text.value().size()), nullptr))
+      return answer_error(call, path.value() + ": the file is not valid UTF-8 text");
+    answer_json(call, text.value());
+  };
+  commands["read_text_file_lines"] = [fs](CommandInvocation& call) {
+    Result<std::string> path = scoped_path(*fs, call);
+    if (!path) return answer_error(call, path.error());
+    ResourceTable* resources = resource_table(*fs->app);
+    if (!resources) return answer_error(call, "plugin:fs|read_text_file_lines: the core modules are not running");
+    if (g_file_test(path.value().c_str(), G_FILE_TEST_IS_DIR))
+      return answer_error(call, path.value() + ": is a directory");
+    auto reader = std::make_shared<LineReader>();
+    reader->file.open(path.value(), std::ios::binary);
+    if (!reader->file) return answer_error(call, errno_text(path.value(), errno));
+    answer_json(call, resources->add(std::move(reader)));
+  };
+  commands["read_text_file_lines_next"] = [fs](CommandInvocation& call) {
+    Result<std::uint32_t> rid = required_uint(call, "rid");
+    if (!rid) return answer_error(call, rid.error());
+    ResourceTable* resources = resource_table(*fs->app);
+    std::shared_ptr<LineReader> reader = resources ? resources->get<LineReader>(rid.value()) : nullptr;
+    if (!reader) return answer_error(call, "no open lines reader with id " + std::to_string(rid.value()));
+    std::string line;
+    if (!std::getline(reader->file, line)) {
+      // The end: the reader is done and its number is freed.
+      resources->close(rid.value());
+      return answer_json(call, nullptr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
+      return answer_error(call, "the line is not valid UTF-8 text");
+    answer_json(call, line);
+  };
+  return commands;
+}
+
+}  // namespace shell

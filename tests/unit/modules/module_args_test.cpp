@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "shell/modules/module_args.h"
+
+namespace {
+
+using shell::CommandInvocation;
+using Json = nlohmann::ordered_json;
+
+CommandInvocation call_with(const char* arguments) {
+  CommandInvocation call;
+  call.command = "plugin:test|run";
+  call.arguments = Json::parse(arguments);
+  return call;
+}
+
+TEST(ModuleArgs, OptionalValuesAndTheirErrors) {
+  CommandInvocation call = call_with(R"({"s":"x","n":null,"b":true,"num":2.5,"bad":1})");
+  EXPECT_EQ(*shell::optional_string(call, "s").value(), "x");
+  EXPECT_FALSE(shell::optional_string(call, "n").value());        // null is absent
+  EXPECT_FALSE(shell::optional_string(call, "missing").value());  // so is a missing key
+  EXPECT_TRUE(*shell::optional_bool(call, "b").value());
+  EXPECT_EQ(*shell::optional_number(call, "num").value(), 2.5);
+  EXPECT_EQ(shell::optional_string(call, "bad").error(),
+            "invalid argument `bad` of command `plugin:test|run`: expected a string, found number");
+  EXPECT_EQ(shell::optional_bool(call, "s").error(),
+            "invalid argument `s` of command `plugin:test|run`: expected a boolean, found string");
+}
+
+TEST(ModuleArgs, UnsignedIntegers) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"k":0})", true},        {R"({"k":4294967295})", true}, {R"({"k":7.0})", true},
+      {R"({"k":-1})", false},      {R"({"k":4294967296})", false}, {R"({"k":1.5})", false},
+      {R"({"k":"1"})", false},     {R"({})", false},
+  };
+  for (auto [args, ok] : cases) EXPECT_EQ(shell::required_uint(call_with(args), "k").ok(), ok) << args;
+  EXPECT_EQ(shell::required_uint(call_with("{}"), "k").error(),
+            "invalid argument `k` of command `plugin:test|run`: missing required key");
+}
+
+TEST(ModuleArgs, StringListsAndNonObjects) {
+  EXPECT_EQ(shell::string_list(call_with(R"({"p":["a","b"]})"), "p").value(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(shell::string_list(call_with(R"({"p":["a",1]})"), "p").ok());
+  EXPECT_FALSE(shell::string_list(call_with(R"({"p":"a"})"), "p").ok());
+  CommandInvocation raw = call_with("{}");
+  raw.raw_arguments = std::vector<std::uint8_t>{1, 2};
+  EXPECT_EQ(shell::optional_string(raw, "s").error(),
+            "invalid argument `s` of command `plugin:test|run`: the arguments are raw bytes, not a JSON object");
+  EXPECT_EQ(shell::optional_bool(call_with("[1]"), "b").error(),
+            "invalid argument `b` of command `plugin:test|run`: the arguments are not a JSON object");
+}
+
+}  // namespace
