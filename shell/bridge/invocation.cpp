@@ -2,24 +2,33 @@
 
 #include <glib.h>
 
+#include <atomic>
+
 namespace shell {
 namespace {
 
 // An answer on its way to the main thread.
 struct PendingDelivery {
+  PendingDelivery(std::shared_ptr<void> t, ReplyChannel::Deliver d, CommandAnswer a)
+      : target(std::move(t)), deliver(d), answer(std::move(a)) {}
   std::shared_ptr<void> target;
   ReplyChannel::Deliver deliver;
   CommandAnswer answer;
+  // GLib hands the record over with its own locking, which a race detector
+  // built into our code cannot see; this makes the hand-over explicit.
+  std::atomic<bool> published{false};
 };
 
 gboolean deliver_on_main(gpointer data) {
   auto* pending = static_cast<PendingDelivery*>(data);
+  (void)pending->published.load(std::memory_order_acquire);
   pending->deliver(pending->target.get(), std::move(pending->answer));
   return G_SOURCE_REMOVE;
 }
 
 void free_pending(gpointer data) {
   std::unique_ptr<PendingDelivery> owned(static_cast<PendingDelivery*>(data));
+  (void)owned->published.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -55,7 +64,8 @@ void ReplyChannel::answer(CommandAnswer answer) {
     deliver_(target.get(), std::move(answer));
     return;
   }
-  auto pending = std::make_unique<PendingDelivery>(PendingDelivery{std::move(target), deliver_, std::move(answer)});
+  auto pending = std::make_unique<PendingDelivery>(std::move(target), deliver_, std::move(answer));
+  pending->published.store(true, std::memory_order_release);
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(source, deliver_on_main, pending.release(), free_pending);

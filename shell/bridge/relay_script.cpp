@@ -12,13 +12,12 @@ std::string json_string(std::string_view text) {
 // @KEY@, @HANDLER@, @REQUEST@ and @ANSWER@ are JSON string literals filled in below.
 constexpr std::string_view kRelaySource = R"JS((function () {
   'use strict';
-  const key = @KEY@;
+  const keyJson = @KEY@;
   const handler = window.webkit.messageHandlers[@HANDLER@];
   const requestEvent = @REQUEST@;
   const answerEvent = @ANSWER@;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const Custom = CustomEvent;
-  const parse = JSON.parse;
   const stringify = JSON.stringify;
 
   function answer(id, text) {
@@ -32,16 +31,15 @@ constexpr std::string_view kRelaySource = R"JS((function () {
     if (cut < 1) return;
     const id = detail.slice(0, cut);
     const body = detail.slice(cut + 1);
-    // The key is added here, where the page cannot read it. A body that is
-    // not a JSON object goes on as it is, and the shell refuses it.
+    // The key is added here, where the page cannot read it: written in
+    // front of the body's members, so a "key" the body carries itself comes
+    // later, wins, and is refused. A body that is not a JSON object text goes
+    // on as it is, and the shell refuses it.
     let text = body;
-    try {
-      const message = parse(body);
-      if (message !== null && typeof message === 'object' && !Array.isArray(message)) {
-        message.key = key;
-        text = stringify(message);
-      }
-    } catch (_) {}
+    if (body.charCodeAt(0) === 123) {
+      const rest = body.slice(1).trimStart();
+      text = '{"key":' + keyJson + (rest.charCodeAt(0) === 125 ? '' : ',') + rest;
+    }
     handler.postMessage(text).then(
       function (reply) {
         answer(id, typeof reply === 'string' ? reply : stringify({ ok: false, error: 'the shell gave no answer' }));
@@ -62,7 +60,8 @@ void replace(std::string& text, std::string_view marker, const std::string& valu
 
 std::string relay_script(std::string_view invoke_key) {
   std::string text(kRelaySource);
-  replace(text, "@KEY@", json_string(invoke_key));
+  // The key as a JSON string literal, inside a JS string literal.
+  replace(text, "@KEY@", json_string(json_string(invoke_key)));
   replace(text, "@HANDLER@", json_string(kBridgeHandler));
   replace(text, "@REQUEST@", json_string(kBridgeRequestEvent));
   replace(text, "@ANSWER@", json_string(kBridgeAnswerEvent));

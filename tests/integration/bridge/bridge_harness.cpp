@@ -139,6 +139,18 @@ void check_commands(WebKitWebView* view, bool with_link) {
                              "const r = await shellBridge.core.invoke('get_app_info', {key: 'forged'});"
                              "return [typeof window.webkit, typeof f.contentWindow.webkit, r.name];"),
          R"(["undefined","undefined","Lumivane"])");
+  expect("raw request events: a forged key, malformed bodies",
+         page_json(view,
+                   "const ask = (id, body) => new Promise(resolve => {"
+                   "  document.addEventListener('shell:invoke-answer', function on(e) {"
+                   "    if (!e.detail.startsWith(id + '\\n')) return;"
+                   "    document.removeEventListener('shell:invoke-answer', on);"
+                   "    resolve(JSON.parse(e.detail.slice(id.length + 1)).error); });"
+                   "  document.dispatchEvent(new CustomEvent('shell:invoke-request', {detail: id + '\\n' + body})); });"
+                   "return JSON.stringify([await ask('900001', '{\"key\":\"forged\",\"command\":\"get_app_info\"}'),"
+                   " await ask('900002', '{ }'), await ask('900003', '[1]'), await ask('900004', '{nope')]);"),
+         R"(["bridge message refused: missing or wrong invoke key","bridge message refused: no command name",)"
+         R"("bridge message refused: not a JSON object","bridge message refused: not valid JSON"])");
   std::string handler = "window.webkit.messageHandlers." + std::string(shell::kBridgeHandler);
   expect("a message without the invoke key is refused",
          run_in_world(view, "return await " + handler + ".postMessage(JSON.stringify({command: 'get_app_info'}));",

@@ -117,10 +117,17 @@ TEST(Runtime, BlockingContinuationCancelledAtShutdownGetsTheText) {
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   std::promise<std::string> outcome;
+  std::promise<void> started;
   shell::TaskId blocking_id = shell::run_blocking<int>(
-                                  *runtime, [gate] { gate.wait(); return 1; },
+                                  *runtime,
+                                  [gate, &started] {
+                                    started.set_value();
+                                    gate.wait();
+                                    return 1;
+                                  },
                                   [&](shell::Result<int> r) { outcome.set_value(r.ok() ? "ok" : r.error()); })
                                   .id();
+  started.get_future().wait();  // running on the pool: only its continuation can be cancelled now
   runtime->shutdown();
   release.set_value();  // the blocking work ends after the shutdown: its continuation is cancelled
   auto f = outcome.get_future();

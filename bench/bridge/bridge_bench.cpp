@@ -1,0 +1,120 @@
+// Round trip of get_app_info from the start page through the whole bridge
+// (page world → relay → handler → router → dispatch_command → answer), against
+// a bare echo handler registered in the same web view and world, measured in
+// the same run. Prints per-call medians and their ratio.
+//
+// Needs a display: tests/integration/in-session build/.../bridge_bench [calls] [rounds]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lumivane/asset_tables.h"
+#include "lumivane/context.h"
+#include "page_driver.h"
+#include "shell/app/app.h"
+#include "shell/app/webview.h"
+#include "shell/base/gobject_ptr.h"
+#include "shell/bridge/relay_script.h"
+#include "src/app/hooks.h"
+#include "src/game_detector/state.h"
+
+namespace {
+
+int g_calls = 10000;
+int g_rounds = 5;
+
+gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
+struct Pending {
+  bool done = false;
+  double value = -1;
+  std::string error;
+};
+
+void on_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::shared_ptr<Pending> pending(*static_cast<std::shared_ptr<Pending>*>(data));
+  delete static_cast<std::shared_ptr<Pending>*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) {
+    pending->value = jsc_value_to_double(value);
+    g_object_unref(value);
+  } else {
+    pending->error = error ? error->message : "no result";
+    if (error) g_error_free(error);
+  }
+  pending->done = true;
+}
+
+// Microseconds per call of `body`'s loop, run in `world` (nullptr: the page's).
+double time_round(WebKitWebView* view, const std::string& call, const char* world) {
+  std::string body = "const n = " + std::to_string(g_calls) + "; const t0 = performance.now();"
+                     "for (let i = 0; i < n; i++) await " + call + ";"
+                     "return (performance.now() - t0) * 1000 / n;";
+  auto pending = std::make_shared<Pending>();
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, world, nullptr, nullptr, on_done,
+                                                 new std::shared_ptr<Pending>(pending));
+  // Blocking iterations: polling with sleeps would add to every call.
+  while (!pending->done) g_main_context_iteration(nullptr, TRUE);
+  if (!pending->error.empty()) std::fprintf(stderr, "round failed: %s\n", pending->error.c_str());
+  return pending->value;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+shell::Status run(shell::App& app) {
+  shell::Window* window = shell::get_window(app, "main");
+  if (!window) return shell::Error{"no window \"main\""};
+  WebKitWebView* view = shell::window_webview(*window);
+  WebKitUserContentManager* manager = shell::window_content_manager(*window);
+  std::string world(shell::kBridgeWorld);
+  g_signal_connect(manager, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "echo", world.c_str());
+  if (!harness::load_page(view, "app://localhost/index.html")) return shell::Error{"start page did not load"};
+
+  // Both carry the same JSON text; both run to completion one call at a time.
+  const std::string echo = "window.webkit.messageHandlers.echo.postMessage('{\"command\":\"get_app_info\",\"args\":{}}')";
+  const std::string bridge = "shellBridge.core.invoke('get_app_info')";
+  time_round(view, echo, world.c_str());  // warm-up
+  time_round(view, bridge, nullptr);
+  std::vector<double> echo_times, bridge_times;
+  for (int r = 0; r < g_rounds; ++r) {
+    echo_times.push_back(time_round(view, echo, world.c_str()));
+    bridge_times.push_back(time_round(view, bridge, nullptr));
+    std::printf("round %d: echo %.1f us/call, get_app_info %.1f us/call\n", r + 1, echo_times.back(),
+                bridge_times.back());
+    std::fflush(stdout);
+  }
+  double e = median(echo_times), b = median(bridge_times);
+  std::printf("median of %d rounds x %d calls: echo %.1f us/call, get_app_info %.1f us/call, ratio %.3f (goal <= 1.3)\n",
+              g_rounds, g_calls, e, b, b / e);
+  std::fflush(stdout);
+  shell::request_exit(app, 0);
+  return shell::ok_status();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) g_calls = std::atoi(argv[1]);
+  if (argc > 2) g_rounds = std::atoi(argv[2]);
+  shell::AppBuilder builder = shell::new_app_builder();
+  shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
+  shell::set_command_handler(builder, lumivane::dispatch_command);
+  shell::set_setup_hook(builder, run);
+  auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
+  if (!app) {
+    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
+    return 2;
+  }
+  shell::run_app(std::move(app).value());
+}
