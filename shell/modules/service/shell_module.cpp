@@ -37,9 +37,8 @@ CommandMap shell_commands(App&) {
       return answer_error(call, "open refused: only the desktop's default handler is used, not a named program");
     Result<std::string> target = checked_open_target(path.value());
     if (!target) return answer_error(call, target.error());
-    auto pending = std::make_unique<PendingOpen>(PendingOpen{std::move(call), target.value()});
-    g_app_info_launch_default_for_uri_async(pending->target.c_str(), nullptr, nullptr, on_launched,
-                                            pending.release());
+    auto* pending = new PendingOpen{std::move(call), target.value()};  // owned by on_launched
+    g_app_info_launch_default_for_uri_async(pending->target.c_str(), nullptr, nullptr, on_launched, pending);
   };
   return commands;
 }
