@@ -52,6 +52,10 @@ class MainWindow(unittest.TestCase):
         self.assertEqual(info["y"], (self.screen[1] - 800) // 2)
         self.assertIn("Map State: IsViewable", info["text"])
 
+    def test_has_the_keyboard_focus(self):
+        focused = poll(lambda: run("xdotool", "getwindowfocus").strip() == self.window, timeout=10)
+        self.assertTrue(focused, "window main did not take the focus")
+
     def test_minimum_size_and_no_maximum(self):
         hints = run("xprop", "-id", self.window, "WM_NORMAL_HINTS")
         self.assertIn("program specified minimum size: 900 by 600", hints)
