@@ -23,6 +23,8 @@ void write_all_to_stderr(std::string_view text) {
 }
 
 std::string current_thread_name() {
+  // The main thread carries the program's name; call it what it is.
+  if (::gettid() == ::getpid()) return "main";
   char name[64] = {};
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
     return "<unnamed>";
