@@ -183,6 +183,12 @@ void check_events(shell::App& app, WebKitWebView* view) {
 void check_remote(WebKitWebView* view) {
   const char* remote = std::getenv("BRIDGE_REMOTE_URL");
   if (!remote) return;
+  std::string frame = std::string(remote).substr(0, std::string(remote).rfind('/')) + "/frame.html";
+  expect("a cross-origin iframe reaches neither the bridge nor the top document",
+         page_json(view, "const seen = new Promise(r => addEventListener('message', e => r(e.data), {once: true}));"
+                         "const f = document.createElement('iframe'); f.src = '" + frame + "';"
+                         "document.body.appendChild(f); return await seen;"),
+         R"(["undefined","undefined","undefined","SecurityError"])");
   expect("remote page loads", {harness::load_page(view, remote), "loaded"}, "loaded");
   expect("a remote page is refused for get_app_info", page_json(view, call("'get_app_info'")),
          R"(["error","Command get_app_info not allowed by ACL"])");

@@ -26,9 +26,20 @@ def check(name, ok, detail=""):
         failures += 1
 
 
+# Framed in the shell's own page, this reports what it could reach.
+FRAME = b"""<!doctype html><title>frame</title><script>
+const seen = [typeof window.webkit, typeof window.shellBridge, typeof window.shellInternals];
+try {
+  parent.document.dispatchEvent(new CustomEvent('shell:invoke-request', {detail: '1\\n{"command":"exit_app"}'}));
+  seen.push('reached the top document');
+} catch (e) { seen.push(e.name); }
+parent.postMessage(JSON.stringify(seen), '*');
+</script>"""
+
+
 class RemotePage(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = b"<!doctype html><title>remote</title><p>remote</p>"
+        body = FRAME if self.path.startswith("/frame") else b"<!doctype html><title>remote</title><p>remote</p>"
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(body)))
