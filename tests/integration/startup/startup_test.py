@@ -121,6 +121,38 @@ class StartupLog(unittest.TestCase):
                                           CAPTURE_PREFIX + "lumivane://x"])
         self.assertIn("Failed to initialize gtk backend!: ", launch.stderr_text())
 
+    def test_context_thread_refused(self):
+        # An address-space limit that leaves room for the program but not for
+        # an 8 MiB stack; found by bisection, as library sizes vary.
+        import resource
+
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+        def attempt(kib):
+            limit = kib * 1024
+            proc = subprocess.run(
+                [BINARY], capture_output=True, env=env, timeout=60,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            return proc
+
+        low, high = 100_000, 4_000_000  # KiB: too small to load / enough to reach the toolkit
+        found = None
+        for _ in range(24):
+            mid = (low + high) // 2
+            proc = attempt(mid)
+            err = proc.stderr.decode("utf-8", "replace")
+            if "unable to create thread with 8MiB stack: " in err:
+                found = proc
+                break
+            if "Failed to initialize gtk backend!" in err:
+                high = mid
+            else:
+                low = mid
+        self.assertIsNotNone(found, "no limit made thread creation fail")
+        self.assertEqual(found.returncode, -signal.SIGABRT)
+        self.assertEqual(found.stdout.decode("utf-8").splitlines(), [quoted(f'"{BINARY}"')])
+        self.assertIn("thread 'main'", found.stderr.decode("utf-8", "replace"))
+
     def test_two_launches_are_two_processes(self):
         first = self.launch("lumivane://one")
         second = self.launch("lumivane://two")
