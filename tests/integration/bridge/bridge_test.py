@@ -14,6 +14,7 @@ import threading
 import time
 
 HARNESS = sys.argv[1]
+PROGRAM = sys.argv[2] if len(sys.argv) > 2 else None
 STARTED = "[GameDetector] 🎮 Iniciado"
 STOPPED = "[GameDetector] Detenido"
 failures = 0
@@ -83,6 +84,25 @@ def page_checks(label, args, env=None):
               and started < stop_request, "\n".join(lines))
 
 
+def real_program_starts_the_detector():
+    """The real program runs the detector from its set-up hook at every launch."""
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen([PROGRAM], stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        lines = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and proc.poll() is None:
+            out.seek(0)
+            lines = out.read().decode("utf-8", "replace").splitlines()
+            if STARTED in lines:
+                break
+            time.sleep(0.05)
+        proc.terminate()
+        proc.wait(timeout=30)
+    check("real program: detector start line after the banner",
+          STARTED in lines and "🚀 Lumivane Desktop iniciado" in lines
+          and lines.index("🚀 Lumivane Desktop iniciado") < lines.index(STARTED), "\n".join(lines))
+
+
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RemotePage)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -96,6 +116,8 @@ def main():
         rc, lines, err = run([mode], timeout=120)
         check(f"{mode}: exit_app ends the process with status 0", rc == 0 and "exit requested from the page" in lines,
               f"status {rc}\n" + "\n".join(lines[-10:]) + "\n" + err[-2000:])
+    if PROGRAM:
+        real_program_starts_the_detector()
     server.shutdown()
     print(f"{failures} failure(s)")
     return 1 if failures else 0
