@@ -126,6 +126,9 @@ Result<CommandMap> fs_commands(App& app) {
     Json entries = Json::array();
     while (const char* name = g_dir_read_name(dir)) {
       std::string full = path.value() + "/" + name;
+      // A listing shows only what the scope would let the page open: the
+      // web engine's own data stays invisible even in an allowed folder.
+      if (!fs->scope.judge(full)) continue;
       GStatBuf info;
       bool link = g_lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
       bool is_dir = g_file_test(full.c_str(), G_FILE_TEST_IS_DIR);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,6 +183,24 @@ void check_dialogs(WebKitWebView* view) {
            "false");
   }
 
+  // A save dialog answers the chosen path once the user accepts it.
+  std::string folder = std::string(g_get_tmp_dir()) + "/modules-save-" + std::to_string(getpid());
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  harness::run_script(view, "window.saved = 'pending';"
+                            "shellBridge.dialog.save({title: 'Modules save', defaultPath: " + js_text(folder + "/report.txt") + "})"
+                            "  .then(v => window.saved = v, e => window.saved = 'error: ' + e); return 1;");
+  std::vector<std::string> chooser;
+  bool open = harness::iterate_until([&] { return !(chooser = windows_titled("Modules save")).empty(); }, 20);
+  report("a save dialog is shown", open, "no window titled Modules save");
+  if (open) {
+    run_tool({"xdotool", "windowactivate", "--sync", chooser.front(), "key", "--clearmodifiers", "Return"});
+    expect("accepting answers the path",
+           harness::run_script(view, "for (let i = 0; i < 1000 && saved === 'pending'; i++)"
+                                     "  await new Promise(r => setTimeout(r, 10));"
+                                     "return saved;"),
+           js_text(folder + "/report.txt"));
+  }
+
   expect("confirm is refused with the ACL text",
          harness::run_script(view, "const p = window.confirm('Sure?');"
                                    "const truthy = Boolean(p) && p instanceof Promise;"
@@ -287,6 +306,9 @@ void check_fs(shell::App& app, WebKitWebView* view) {
         view, "try { await shellBridge.fs.readTextFile(" + js_text(path) + "); return 'read'; } catch (e) { return String(e); }");
     report(name, got.ok && got.text.find("forbidden path") != std::string::npos, got.text);
   };
+  expect("a listing hides what the scope denies",
+         harness::run_script(view, "return (await shellBridge.fs.readDir(" + js_text(dirs.local_data) + ")).map(e => e.name).includes('cookies');"),
+         "false");
   refused("the web engine's cookies are out of scope", cookies);
   refused("$HOME outside the application folders is out of scope", outside);
   refused("'..' cannot climb out", dirs.data + "/../../outside.txt");
