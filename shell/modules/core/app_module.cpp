@@ -25,8 +25,7 @@ std::string os_release_version() {
 
 }  // namespace
 
-CommandMap app_commands(App& app) {
-  const AppContext& context = app_context(app);
+CommandMap app_commands(const AppContext& context) {
   CommandMap commands;
   commands["name"] = [&context](CommandInvocation& call) { answer_json(call, context.package.name); };
   commands["version"] = [&context](CommandInvocation& call) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/context/app_context.h"
+
 namespace shell {
 namespace {
 
@@ -11,11 +13,11 @@ class CoreModulesPlugin final : public Plugin {
 
   Status start(App& app, const nlohmann::ordered_json*) override {
     std::pair<const char*, CommandMap> modules[] = {
-        {"app", app_commands(app)},
+        {"app", app_commands(app_context(app))},
         {"event", event_commands(app)},
         {"window", window_commands(app)},
         {"webview", webview_commands(app)},
-        {"path", path_commands(app)},
+        {"path", path_commands(app_context(app).config.identifier)},
         {"image", image_commands(resources)},
         {"resources", resources_commands(resources)},
         {"menu", menu_commands()},

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "shell/app/app.h"
 #include "shell/modules/core/resource_table.h"
 #include "shell/modules/module_registry.h"
 
 namespace shell {
+
+struct AppContext;
 
 inline constexpr std::string_view kCoreModulesPluginName = "core-modules";
 
@@ -21,11 +24,11 @@ std::unique_ptr<Plugin> make_core_modules_plugin();
 // out; nullptr before the core modules have started.
 ResourceTable* resource_table(App& app);
 
-CommandMap app_commands(App& app);
+CommandMap app_commands(const AppContext& context);
 CommandMap event_commands(App& app);
 CommandMap window_commands(App& app);
 CommandMap webview_commands(App& app);
-CommandMap path_commands(App& app);
+CommandMap path_commands(std::string identifier);
 CommandMap image_commands(ResourceTable& resources);
 CommandMap resources_commands(ResourceTable& resources);
 CommandMap menu_commands();

@@ -1,7 +1,6 @@
 // "plugin:path|...": path texts and the user's base folders.
 #include <glib.h>
 
-#include "shell/context/app_context.h"
 #include "shell/modules/core/base_dirs.h"
 #include "shell/modules/core/core_modules.h"
 #include "shell/modules/core/path_ops.h"
@@ -25,9 +24,8 @@ void with_path(CommandInvocation& call, Json (*op)(const std::string&)) {
 
 }  // namespace
 
-CommandMap path_commands(App& app) {
+CommandMap path_commands(std::string identifier) {
   CommandMap commands;
-  std::string identifier = app_context(app).config.identifier;
   commands["resolve_directory"] = [identifier](CommandInvocation& call) {
     Result<std::optional<double>> id = optional_number(call, "directory");
     if (!id) return answer_error(call, id.error());

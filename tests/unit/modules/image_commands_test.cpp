@@ -7,30 +7,14 @@
 
 #include "shell/modules/core/core_modules.h"
 #include "shell/modules/module_args.h"
+#include "run_command.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Runs one command of `commands` and returns its answer as the page gets it.
 shell::CommandAnswer run(const shell::CommandMap& commands, const std::string& name, const char* args) {
-  auto answer = std::make_shared<shell::CommandAnswer>();
-  auto done = std::make_shared<bool>(false);
-  struct Target {
-    std::shared_ptr<shell::CommandAnswer> answer;
-    std::shared_ptr<bool> done;
-  };
-  shell::CommandInvocation call;
-  call.command = "plugin:image|" + name;
-  call.arguments = Json::parse(args);
-  call.reply = shell::ReplyChannel(std::make_shared<Target>(Target{answer, done}), [](void* t, shell::CommandAnswer a) {
-    auto* target = static_cast<Target*>(t);
-    *target->answer = std::move(a);
-    *target->done = true;
-  });
-  commands.at(name)(call);
-  while (!*done) g_main_context_iteration(nullptr, TRUE);
-  return *answer;
+  return modules_test::run(commands, "image", name, args);
 }
 
 TEST(ImageCommands, PixelsInAndOutUntilClosed) {
