@@ -14,12 +14,22 @@ GtkWindow* parent_of(App& app, const CommandInvocation& call) {
   return window ? window_gtk(*window) : nullptr;
 }
 
+// A call waiting for its dialog. It lives as long as the dialog's response
+// handler: a dialog that goes without a response (its window destroyed)
+// drops the call, whose reply channel then answers that it ended unanswered.
 struct PendingDialog {
   CommandInvocation call;
 };
 
+void free_pending(gpointer data, GClosure*) { delete static_cast<PendingDialog*>(data); }
+
+template <typename Handler>
+void on_response(gpointer dialog, Handler handler, std::unique_ptr<PendingDialog> pending) {
+  g_signal_connect_data(dialog, "response", G_CALLBACK(handler), pending.release(), free_pending, GConnectFlags{});
+}
+
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+  auto* pending = static_cast<PendingDialog*>(data);
   answer_json(pending->call, response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -60,14 +70,13 @@ void message(App& app, CommandInvocation& call) {
   // Without a title of its own the dialog is named after its window.
   std::string window_title = parent && gtk_window_get_title(parent) ? gtk_window_get_title(parent) : "";
   gtk_window_set_title(GTK_WINDOW(dialog), title.value().value_or(window_title).c_str());
-  auto pending = std::make_unique<PendingDialog>(PendingDialog{std::move(call)});
-  g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending.release());
+  on_response(dialog, on_message_response, std::make_unique<PendingDialog>(PendingDialog{std::move(call)}));
   gtk_widget_show_all(dialog);
 }
 
 // File chooser answers: a path, a list of paths (multiple), or null.
 void on_chooser_response(GtkNativeDialog* chooser, gint response, gpointer data) {
-  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+  auto* pending = static_cast<PendingDialog*>(data);
   Json answer = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
@@ -84,7 +93,13 @@ void on_chooser_response(GtkNativeDialog* chooser, gint response, gpointer data)
       answer = list.front();
   }
   answer_json(pending->call, answer);
-  g_object_unref(chooser);
+  // Released after the signal's emission, which still uses the chooser.
+  g_idle_add(
+      [](gpointer object) {
+        g_object_unref(object);
+        return G_SOURCE_REMOVE;
+      },
+      chooser);
 }
 
 Status add_filters(const CommandInvocation& call, GtkFileChooser* chooser, const Json* options) {
@@ -152,8 +167,7 @@ void file_chooser(App& app, CommandInvocation& call, bool save) {
       gtk_file_chooser_set_filename(files, path->c_str());
     }
   }
-  auto pending = std::make_unique<PendingDialog>(PendingDialog{std::move(call)});
-  g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), pending.release());
+  on_response(chooser, on_chooser_response, std::make_unique<PendingDialog>(PendingDialog{std::move(call)}));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
