@@ -14,6 +14,23 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
+// Growing by doubling from the compressed length copies the decoded bytes
+// about once more; projecting the final size from the compression ratio so
+// far usually needs a single growth. The projection is kept between 2x and
+// 8x the current capacity, so a misleading start costs no more than doubling.
+std::size_t grown_capacity(const std::vector<std::uint8_t>& out, std::size_t incoming, std::size_t consumed,
+                           std::size_t total_in) {
+  const std::size_t capacity = std::max<std::size_t>(out.capacity(), kPieceSize);
+  std::size_t projected = capacity * 2;
+  if (consumed > 0) {
+    projected = static_cast<std::size_t>(static_cast<double>(out.size()) * static_cast<double>(total_in) /
+                                         static_cast<double>(consumed));
+    projected += projected / 8;
+  }
+  projected = std::clamp(projected, capacity * 2, capacity * 8);
+  return std::max(projected, out.size() + incoming);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const std::uint8_t> stream) {
@@ -39,6 +56,9 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
       while (BrotliDecoderHasMoreOutput(decoder.get())) {
         std::size_t size = kPieceSize;
         const std::uint8_t* piece = BrotliDecoderTakeOutput(decoder.get(), &size);
+        if (out.size() + size > out.capacity()) {
+          out.reserve(grown_capacity(out, size, consumed + (chunk - avail_in), stream.size()));
+        }
         out.insert(out.end(), piece, piece + size);
         took_output = true;
       }
