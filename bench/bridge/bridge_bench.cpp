@@ -1,9 +1,9 @@
 // Round trip of get_app_info from the start page through the whole bridge
 // (page world → relay → handler → router → dispatch_command → answer), against
 // a bare echo handler registered in the same web view and world, measured in
-// the same run. Prints per-call medians and their ratio.
+// the same run, in alternating batches. Prints per-call medians and ratios.
 //
-// Needs a display: tests/integration/in-session build/.../bridge_bench [calls] [rounds]
+// Needs a display: tests/integration/in-session build/.../bridge_bench [calls] [batch]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include "lumivane/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include <nlohmann/json.hpp>
+
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
 #include "shell/base/gobject_ptr.h"
@@ -24,7 +26,7 @@
 namespace {
 
 int g_calls = 10000;
-int g_rounds = 5;
+int g_batch = 500;
 
 gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, value);
@@ -84,19 +86,30 @@ shell::Status run(shell::App& app) {
   // Both carry the same JSON text; both run to completion one call at a time.
   const std::string echo = "window.webkit.messageHandlers.echo.postMessage('{\"command\":\"get_app_info\",\"args\":{}}')";
   const std::string bridge = "shellBridge.core.invoke('get_app_info')";
+  // Alternating batches, so drift in the machine's load hits both alike.
+  const int batches = std::max(1, g_calls / g_batch);
+  int saved = g_calls;
+  g_calls = g_batch;
   time_round(view, echo, world.c_str());  // warm-up
   time_round(view, bridge, nullptr);
-  std::vector<double> echo_times, bridge_times;
-  for (int r = 0; r < g_rounds; ++r) {
+  // Breakdown: the same message posted straight to the shell's handler from
+  // its world, without the page-side events.
+  std::string key_json = nlohmann::json(nlohmann::json(shell::invoke_key(app)).dump()).dump();
+  std::string direct = "window.webkit.messageHandlers." + std::string(shell::kBridgeHandler) +
+                       ".postMessage('{\"key\":' + " + key_json + " + ',\"command\":\"get_app_info\",\"args\":{}}')";
+  std::vector<double> echo_times, bridge_times, direct_times, ratios;
+  for (int r = 0; r < batches; ++r) {
     echo_times.push_back(time_round(view, echo, world.c_str()));
     bridge_times.push_back(time_round(view, bridge, nullptr));
-    std::printf("round %d: echo %.1f us/call, get_app_info %.1f us/call\n", r + 1, echo_times.back(),
-                bridge_times.back());
-    std::fflush(stdout);
+    direct_times.push_back(time_round(view, direct, world.c_str()));
+    ratios.push_back(bridge_times.back() / echo_times.back());
   }
   double e = median(echo_times), b = median(bridge_times);
-  std::printf("median of %d rounds x %d calls: echo %.1f us/call, get_app_info %.1f us/call, ratio %.3f (goal <= 1.3)\n",
-              g_rounds, g_calls, e, b, b / e);
+  std::printf("%d calls each, in %d alternating batches of %d: median echo %.1f us/call, get_app_info %.1f us/call;\n"
+              "ratio of medians %.3f, median of batch ratios %.3f (goal <= 1.3)\n",
+              saved, batches, g_batch, e, b, b / e, median(ratios));
+  std::printf("breakdown: the shell's handler posted to directly (no page-side events): %.1f us/call\n",
+              median(direct_times));
   std::fflush(stdout);
   shell::request_exit(app, 0);
   return shell::ok_status();
@@ -106,7 +119,7 @@ shell::Status run(shell::App& app) {
 
 int main(int argc, char** argv) {
   if (argc > 1) g_calls = std::atoi(argv[1]);
-  if (argc > 2) g_rounds = std::atoi(argv[2]);
+  if (argc > 2) g_batch = std::max(1, std::atoi(argv[2]));
   shell::AppBuilder builder = shell::new_app_builder();
   shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
   shell::set_command_handler(builder, lumivane::dispatch_command);
