@@ -64,6 +64,22 @@ TEST(ServeAsset, Table) {
   }
 }
 
+TEST(ServeAsset, HostileRequestsGetTheStartPage) {
+  const shell::AssetStore store = fixture_assets::make_asset_store();
+  std::string escaped_bytes;
+  for (int i = 0; i < 200000; ++i) escaped_bytes += "%ff";
+  const std::string requests[] = {
+      std::string(1u << 20, 'a'), escaped_bytes, "\xff\xfe\x80", std::string("/\0\0", 3), "%", "/%", "%2F",
+      "/..", "///", "/index.html/..%2F..%2Fetc/passwd",
+  };
+  for (const std::string& request : requests) {
+    const shell::ServedAsset served = shell::serve_asset(store, request);
+    EXPECT_EQ(served.status, 200) << request.substr(0, 40);
+    EXPECT_EQ(served.path, "/index.html") << request.substr(0, 40);
+    EXPECT_EQ(served.body, *store.get("/index.html"));
+  }
+}
+
 TEST(ServeAsset, PagesAreServedAsValidUtf8) {
   const shell::AssetStore store = fixture_assets::make_asset_store();
   const shell::ServedAsset served = shell::serve_asset(store, "/broken");
