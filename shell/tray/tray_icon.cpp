@@ -91,6 +91,15 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
   if (!library) return Error{library.error()};
 
   auto tray = std::make_shared<TrayIcon>(TrayIcon::Private{}, app, id_);
+  // The indicator opens the session bus asynchronously; when a status-notifier
+  // watcher is already running it may look the watcher up before that
+  // connection exists, and the icon then never registers with the panel.
+  // Opening the shared connection first removes the race. Without a session
+  // bus the indicator still works through its fallback, so failure is no error.
+  GError* bus_error = nullptr;
+  tray->session_bus_ = GObjectPtr<GDBusConnection>::adopt(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error));
+  if (bus_error) g_error_free(bus_error);
   if (icon_) {
     auto file = IconFile::write(*icon_);
     if (!file) return Error{file.error()};

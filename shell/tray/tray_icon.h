@@ -89,6 +89,7 @@ class TrayIcon {
   std::optional<Menu> menu_;
   std::optional<std::string> tooltip_;
   bool show_menu_on_left_click_ = true;
+  GObjectPtr<GDBusConnection> session_bus_;
   GObjectPtr<GObject> indicator_;
   MenuEventHandler menu_handler_;
   TrayIconEventHandler icon_handler_;

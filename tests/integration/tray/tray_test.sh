@@ -178,7 +178,8 @@ with-watcher)
   STARTED_PIDS+=($!)
   gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || fail "watcher did not start"
   launch a
-  wait_until 20 grep -q "^REGISTERED " "$work/watcher.log" || { show_logs; fail "item never registered"; }
+  wait_until 20 grep -q "^REGISTERED " "$work/watcher.log" \
+    || { show_logs; cat "$work/watcher.log" >&2; fail "item never registered"; }
   read -r _ sender item <"$work/watcher.log"
   [ "$item" = "$ITEM_PATH" ] || fail "registered item $item"
   names=$(bus_names_of "$PID_a")
