@@ -64,9 +64,11 @@ expect_icon_file() {
   icon=$(gdbus call --session -d "$MENU_DEST" -o "$ITEM_PATH" -m org.freedesktop.DBus.Properties.Get \
            org.kde.StatusNotifierItem IconName | sed -n "s/^(<'\(.*\)'>,)$/\1/p")
   [ "$(dirname "$icon")" = "$dirs" ] || fail "icon name '$icon' is not in $dirs"
-  local kind
-  kind=$(file "$icon")
-  grep -qF "PNG image data, 32 x 32, 8-bit/color RGBA" <<<"$kind" || fail "icon: $kind"
+  # PNG signature, then IHDR: width 32, height 32, 8 bits, colour type 6 (RGBA).
+  local header
+  header=$(od -An -tx1 -N26 "$icon" | tr -d ' \n')
+  [ "$header" = "89504e470d0a1a0a0000000d4948445200000020000000200806" ] \
+    || fail "icon is not a 32x32 RGBA PNG: $header"
   pass "icon is a 32x32 RGBA PNG in a private folder"
 }
 
