@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,7 +183,7 @@ void check_dialogs(WebKitWebView* view) {
   }
 
   // A save dialog answers the chosen path once the user accepts it.
-  std::string folder = std::string(g_get_tmp_dir()) + "/modules-save-" + std::to_string(getpid());
+  std::string folder = std::string(g_get_home_dir()) + "/saves";  // the session's private home
   g_mkdir_with_parents(folder.c_str(), 0700);
   harness::run_script(view, "window.saved = 'pending';"
                             "shellBridge.dialog.save({title: 'Modules save', defaultPath: " + js_text(folder + "/report.txt") + "})"
