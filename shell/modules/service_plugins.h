@@ -1,6 +1,7 @@
 // The shell's six service modules as plugins: "shell", "dialog", "fs",
 // "notification", "clipboard-manager" and "deep-link". Their commands are
-// reached through the bridge; starting them prepares what they need.
+// reached through the bridge: starting one registers its command table
+// (shell/modules/service/) with the bridge, which starts before them.
 #pragma once
 
 #include <memory>
