@@ -16,8 +16,9 @@ struct DecoderDeleter {
 
 // Growing by doubling from the compressed length copies the decoded bytes
 // about once more; projecting the final size from the compression ratio so
-// far usually needs a single growth. The projection is kept between 2x and
-// 8x the current capacity, so a misleading start costs no more than doubling.
+// far usually needs a single growth. The projection is kept between 2x the
+// current capacity (never more copies than doubling) and 8x (a misleading
+// start over-reserves address space, which stays untouched, by a bound).
 std::size_t grown_capacity(const std::vector<std::uint8_t>& out, std::size_t incoming, std::size_t consumed,
                            std::size_t total_in) {
   const std::size_t capacity = std::max<std::size_t>(out.capacity(), kPieceSize);
