@@ -180,6 +180,22 @@ void check_events(shell::App& app, WebKitWebView* view) {
              .dump());
 }
 
+// A new document reuses callback ids from 1; listeners of the old one must not reach it.
+void check_listeners_end_with_their_document(shell::App& app, WebKitWebView* view) {
+  expect("start page reloads", {harness::load_page(view, kStart), "loaded"}, "loaded");
+  harness::ScriptResult id = harness::run_script(
+      view, "window.got = []; return shellInternals.transformCallback(e => window.got.push(e.event));");
+  shell::listen_event(app, view, "probe", static_cast<std::uint32_t>(std::stoul(id.text)));
+  shell::emit_event(app, "deep-link://new-url", nlohmann::ordered_json::array({"lumivane://stale"}));
+  shell::emit_event(app, "probe", nullptr);  // events arrive in order: this one comes last
+  expect("a listener of the previous document is gone",
+         page_json(view,
+                   "for (let i = 0; i < 500 && window.got.length === 0; i++)"
+                   "  await new Promise(r => setTimeout(r, 10));"
+                   "return JSON.stringify(window.got);"),
+         R"(["probe"])");
+}
+
 void check_remote(WebKitWebView* view) {
   const char* remote = std::getenv("BRIDGE_REMOTE_URL");
   if (!remote) return;
@@ -213,6 +229,7 @@ shell::Status run(shell::App& app) {
   bool with_link = static_cast<bool>(lumivane::lock_initial_deep_link().link());
   check_commands(view, with_link);
   check_events(app, view);
+  check_listeners_end_with_their_document(app, view);
   // Stop from the page; the driver then waits for the detector's stop line.
   expect("stop_game_detector", page_json(view, call("'stop_game_detector'")), R"(["ok",null])");
   check_remote(view);
