@@ -35,6 +35,9 @@ void expect(const std::string& name, const harness::ScriptResult& got, const std
   report(name, ok, "expected: " + expected + "\n    got: " + (got.ok ? "" : "error: ") + got.text);
 }
 
+// Objects are compared as the page writes them (JSON.stringify keeps member
+// order; the engine's own JSON export of a result does not).
+
 // One call from the page, shown as ["ok", value] or ["error", text].
 std::string call(const std::string& command, const std::string& args_js = "{}") {
   return "try { return ['ok', await shellBridge.core.invoke('" + command + "', " + args_js +
@@ -130,8 +133,8 @@ void check_events(shell::App& app, WebKitWebView* view) {
   expect("a native event reaches the listener with its payload",
          harness::run_script(view, "for (let i = 0; i < 500 && got.length === 0; i++)"
                                    "  await new Promise(r => setTimeout(r, 10));"
-                                   "return got;"),
-         R"([{"n":1,"text":"ü\"</script>"}])");
+                                   "return JSON.stringify(got);"),
+         js_text(R"([{"n":1,"text":"ü\"</script>"}])"));
   expect("an event from the page reaches the listener",
          harness::run_script(view, "await shellBridge.event.emit('modules-test', [2]);"
                                    "for (let i = 0; i < 500 && got.length < 2; i++)"
@@ -205,7 +208,11 @@ void check_dialogs(WebKitWebView* view) {
                                    "const truthy = Boolean(p) && p instanceof Promise;"
                                    "try { await p; return 'resolved'; } catch (e) { return [truthy, String(e)]; }"),
          R"([true,"Command plugin:dialog|confirm not allowed by ACL"])");
-  report("confirm shows no dialog", windows_titled("Lumivane").size() == 1, "a dialog appeared");
+  // A search can fail while another dialog's windows are being destroyed;
+  // a dialog that confirm showed would stay, so the deadline catches it.
+  std::vector<std::string> after;
+  bool none = harness::iterate_until([&] { return (after = windows_titled("Lumivane")) == before; }, 5);
+  report("confirm shows no dialog", none, "windows titled Lumivane: " + std::to_string(after.size()));
   expect("a message with a bad kind", harness::run_script(view, call("plugin:dialog|message", "{message: 'x', kind: 'loud'}")),
          R"(["error","invalid argument `kind` of command `plugin:dialog|message`: expected \"info\", \"warning\" or \"error\""])");
 }

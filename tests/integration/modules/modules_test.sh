@@ -28,7 +28,7 @@ export MODULES_NOTIFY_LOG="$work/notifications.jsonl" MODULES_OPEN_LOG="$work/op
 
 /usr/bin/python3 "$(dirname "$0")/notification_server.py" "$MODULES_NOTIFY_LOG" "$work/notify.ready" &
 pids+=($!)
-wait_for 10 test -s "$work/notify.ready" || { echo "notification service did not start" >&2; exit 1; }
+wait_for 30 test -s "$work/notify.ready" || { echo "notification service did not start" >&2; exit 1; }
 
 apps="$XDG_DATA_HOME/applications"
 mkdir -p "$apps" "$XDG_CONFIG_HOME"
@@ -53,7 +53,7 @@ LIST
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
   || { echo "openbox did not start" >&2; exit 1; }
 
 "$harness"
