@@ -154,7 +154,8 @@ void check_events(shell::App& app, WebKitWebView* view) {
 }
 
 void check_dialogs(WebKitWebView* view) {
-  std::vector<std::string> before = windows_titled("Lumivane");
+  std::vector<std::string> before;
+  harness::iterate_until([&] { return (before = windows_titled("Lumivane")).size() == 1; }, 10);
   report("the main window is seen from outside", before.size() == 1, "windows titled Lumivane: " + std::to_string(before.size()));
   harness::run_script(view, "window.alert('Hello from the page'); return 1;");
   std::vector<std::string> now;
