@@ -79,6 +79,26 @@ class StartupLog(unittest.TestCase):
         self.assertEqual(lines[:2], [quoted('"lumivane://self"', '"lumivane://a"'),
                                      CAPTURE_PREFIX + "lumivane://self"])
 
+    def test_lines_reach_a_pipe_while_running(self):
+        # Nothing is held back in a buffer: each line is readable from the
+        # pipe as soon as it is written, long before the process ends.
+        proc = subprocess.Popen([BINARY, "lumivane://p"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL)
+        try:
+            got = []
+            while READY_LINE not in got:
+                line = proc.stdout.readline()
+                if not line:
+                    break
+                got.append(line.decode("utf-8").rstrip("\n"))
+            self.assertEqual(got[:3], [quoted(f'"{BINARY}"', '"lumivane://p"'), CAPTURE_PREFIX + "lumivane://p",
+                                       READY_LINE])
+            self.assertIsNone(proc.poll())
+        finally:
+            proc.terminate()
+            proc.wait()
+            proc.stdout.close()
+
     def test_non_utf8_argument_aborts_before_any_output(self):
         launch = Launch(BINARY, [b"ok", b"lumivane://\xff"], workdir=self.tmp.name)
         self.launches.append(launch)
