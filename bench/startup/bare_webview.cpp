@@ -1,7 +1,9 @@
 // The baseline: the least a GTK program needs to show the same start page
 // from a custom scheme: a 1280x800 window with one web view, the page served
 // from the same asset store. Prints "shown" once the window is shown and
-// "loaded" at the first load-finished.
+// "loaded" at the first load-finished. With --dark the window asks for the
+// dark theme as window "main" does (that alone costs GTK and the page a
+// re-style, so the like-for-like baseline has it too).
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
@@ -46,8 +48,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (!gtk_init_check(nullptr, nullptr)) return 1;
+  if (argc > 1 && std::string(argv[1]) == "--dark")
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   static const shell::AssetStore store = lumivane::make_asset_store();
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "app", on_request, const_cast<shell::AssetStore*>(&store),

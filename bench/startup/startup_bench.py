@@ -9,7 +9,8 @@ Times are from just before exec to the moment the driver reads a line:
   program   the argument line and "🚀 Lumivane Desktop iniciado" (the real binary)
   probe     "setup" and "loaded": the product's start-up, assembled the same
             way from the shell library, reporting load-finished of "main"
-  bare      "shown" and "loaded"
+  bare      "shown" and "loaded"; "bare dark" is the same window in the dark
+            theme, as window "main" is configured: the like-for-like baseline
 Memory: VmRSS of the UI process itself, 2 s after "loaded" (program: after
 its ready line), without the web engine's helper processes.
 """
@@ -74,8 +75,9 @@ def main():
     program = os.path.join(build, "src/app/lumivane")
     probe = os.path.join(build, "bench/startup/bench_startup_probe")
     bare = os.path.join(build, "bench/startup/bench_bare_webview")
-    results = {k: [] for k in ("program args line", "program ready", "probe setup", "probe loaded", "bare shown", "bare loaded",
-                               "program rss", "probe rss", "bare rss")}
+    results = {k: [] for k in ("program args line", "program ready", "probe setup", "probe loaded", "bare shown",
+                               "bare loaded", "bare dark shown", "bare dark loaded",
+                               "program rss", "probe rss", "bare rss", "bare dark rss")}
     with tempfile.TemporaryDirectory() as home:
         # A private home so no run sees another's web-engine data.
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
@@ -86,6 +88,10 @@ def main():
             results["bare shown"].append(seen["shown"])
             results["bare loaded"].append(seen["loaded"])
             results["bare rss"].append(rss)
+            seen, rss = launch([bare, "--dark"], {"shown", "loaded"}, env)
+            results["bare dark shown"].append(seen["shown"])
+            results["bare dark loaded"].append(seen["loaded"])
+            results["bare dark rss"].append(rss)
             seen, rss = launch([probe], {"setup", "loaded"}, env)
             results["probe setup"].append(seen["setup"])
             results["probe loaded"].append(seen["loaded"])
@@ -97,15 +103,17 @@ def main():
 
     med = {k: statistics.median(v) for k, v in results.items()}
     print(f"rounds: {rounds} (medians; min-max in brackets)")
-    for key in ("bare shown", "bare loaded", "probe setup", "probe loaded", "program args line", "program ready"):
+    for key in ("bare shown", "bare loaded", "bare dark shown", "bare dark loaded", "probe setup", "probe loaded", "program args line", "program ready"):
         v = results[key]
-        print(f"  exec -> {key:17s} {med[key] * 1000:7.1f} ms  [{min(v) * 1000:.1f}-{max(v) * 1000:.1f}]")
-    for key in ("bare rss", "probe rss", "program rss"):
+        print(f"  exec -> {key:18s} {med[key] * 1000:7.1f} ms  [{min(v) * 1000:.1f}-{max(v) * 1000:.1f}]")
+    for key in ("bare rss", "bare dark rss", "probe rss", "program rss"):
         v = results[key]
         print(f"  idle {key:16s} {med[key] / 1024:7.1f} MiB [{min(v) / 1024:.1f}-{max(v) / 1024:.1f}]")
-    print(f"ratio load finished  (probe / bare):          {med['probe loaded'] / med['bare loaded']:.3f}  (goal <= 1.10)")
-    print(f"ratio ready vs shown (program / bare shown):  {med['program ready'] / med['bare shown']:.3f}")
-    print(f"ratio idle RSS       (program / bare):        {med['program rss'] / med['bare rss']:.3f}")
+    print(f"ratio load finished  (probe / bare dark):          {med['probe loaded'] / med['bare dark loaded']:.3f}"
+          "  (goal <= 1.10)")
+    print(f"ratio load finished  (probe / bare light):         {med['probe loaded'] / med['bare loaded']:.3f}")
+    print(f"ratio ready vs shown (program / bare dark shown):  {med['program ready'] / med['bare dark shown']:.3f}")
+    print(f"ratio idle RSS       (program / bare dark):        {med['program rss'] / med['bare dark rss']:.3f}")
 
 
 if __name__ == "__main__":
