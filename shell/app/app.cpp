@@ -14,6 +14,7 @@ App::App(AppBuilder::Impl&& builder, AppContext&& context)
     : setup(std::move(builder)), context(std::move(context)) {}
 
 App::~App() {
+  while (!kept_until_exit.empty()) kept_until_exit.pop_back();
   // Windows first: their web views use the web context and the hooks' state.
   windows.clear();
   web_context = {};
@@ -101,6 +102,10 @@ void request_exit(App& app, int status) {
 }
 
 const AppContext& app_context(const App& app) { return app.context; }
+
+void keep_until_exit(App& app, std::shared_ptr<void> resource) {
+  app.kept_until_exit.push_back(std::move(resource));
+}
 
 Plugin* find_plugin(App& app, std::string_view name) {
   for (auto* list : {&app.core_plugins, &app.setup.plugins})

@@ -126,6 +126,9 @@ Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& contex
 void request_exit(App& app, int status);
 
 const AppContext& app_context(const App& app);
+// Keeps `resource` alive until the application is torn down on a normal exit;
+// kept resources are released last-kept-first, before the windows go.
+void keep_until_exit(App& app, std::shared_ptr<void> resource);
 // The plugin registered (core or service) under `name`, or nullptr.
 Plugin* find_plugin(App& app, std::string_view name);
 

@@ -68,6 +68,7 @@ class App {
 
   GUniquePtr<GMainLoop> loop;
   std::optional<int> exit_status;
+  std::vector<std::shared_ptr<void>> kept_until_exit;
 };
 
 // Creates the window and its web view from `config` and starts loading its page.

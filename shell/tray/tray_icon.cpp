@@ -1,20 +1,9 @@
 #include "shell/tray/tray_icon.h"
 
+#include "shell/app/app.h"
 #include "shell/tray/indicator_library.h"
 
 namespace shell {
-namespace {
-
-// The application keeps its tray icons until the process exits normally;
-// dropping them then removes the indicator and the icon's temporary folder.
-// They are released when the process's exit runs static clean-up, which
-// run_app's normal exit does and a fatal abort does not.
-void keep_until_exit(std::shared_ptr<TrayIcon> tray) {
-  static std::vector<std::shared_ptr<TrayIcon>> kept;
-  kept.push_back(std::move(tray));
-}
-
-}  // namespace
 
 // Connects one menu item's activation to the tray's menu handler, for as
 // long as the tray lives.
@@ -128,7 +117,9 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
   tray->menu_handler_ = menu_handler_;
   tray->icon_handler_ = icon_handler_;
   library.value().set_status(indicator, IndicatorLibrary::status_active);
-  keep_until_exit(tray);
+  // Dropping the tray on a normal exit removes the indicator and the icon's
+  // temporary folder; a fatal abort skips it.
+  keep_until_exit(app, tray);
   return tray;
 }
 

@@ -7,19 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "shell/app/app.h"
 #include "shell/base/gobject_ptr.h"
+#include "shell/context/app_context.h"
 #include "shell/tray/menu.h"
 #include "shell/tray/tray_icon.h"
-
-// The layer only passes the application through to its handlers.
-namespace shell {
-class App {};
-}  // namespace shell
 
 namespace shell {
 namespace {
 
-App test_app;
+// The layer only passes the application through to its handlers and keeps
+// its trays there until exit; an application with no windows is enough.
+App* app_under_test = nullptr;
 
 // Calls a method on our own connection. The indicator answers from this
 // thread's main loop, so the call runs asynchronously while the loop spins.
@@ -132,9 +131,9 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
                     seen_app = &app;
                     activated.push_back(event.id);
                   })
-                  .build(test_app);
+                  .build(*app_under_test);
   ASSERT_TRUE(tray.ok()) << tray.error();
-  EXPECT_EQ(&tray.value()->app(), &test_app);
+  EXPECT_EQ(&tray.value()->app(), app_under_test);
   EXPECT_EQ(tray.value()->id(), "layer-test");
   EXPECT_EQ(tray.value()->tooltip(), "not shown");
 
@@ -204,7 +203,7 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
   while (activated.size() < 3 && std::chrono::steady_clock::now() < deadline)
     g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(activated, (std::vector<std::string>{"Open", "open", "quit"}));
-  EXPECT_EQ(seen_app, &test_app);
+  EXPECT_EQ(seen_app, app_under_test);
 }
 
 TEST(TrayLayer, EachTrayIconIsExportedUnderItsOwnId) {
@@ -212,7 +211,7 @@ TEST(TrayLayer, EachTrayIconIsExportedUnderItsOwnId) {
   ASSERT_TRUE(item.ok());
   auto menu = new_menu({item.value()});
   ASSERT_TRUE(menu.ok());
-  auto tray = TrayIconBuilder("second-tray").menu(menu.value()).build(test_app);
+  auto tray = TrayIconBuilder("second-tray").menu(menu.value()).build(*app_under_test);
   ASSERT_TRUE(tray.ok()) << tray.error();
   EXPECT_FALSE(tray.value()->icon_path());
   auto layout = wait_for_layout("/org/ayatana/NotificationItem/second_tray/Menu");
@@ -242,11 +241,11 @@ TEST(TrayLayer, BadInputIsAnErrorNotACrash) {
   ASSERT_FALSE(again.ok());
   EXPECT_NE(again.error().find("already belongs to a menu"), std::string::npos);
 
-  auto no_id = TrayIconBuilder("").build(test_app);
+  auto no_id = TrayIconBuilder("").build(*app_under_test);
   ASSERT_FALSE(no_id.ok());
   EXPECT_NE(no_id.error().find("id is empty"), std::string::npos);
 
-  auto empty_image = TrayIconBuilder("bad-image").icon(*RgbaImage::owned({}, 0, 0)).build(test_app);
+  auto empty_image = TrayIconBuilder("bad-image").icon(*RgbaImage::owned({}, 0, 0)).build(*app_under_test);
   ASSERT_FALSE(empty_image.ok());
   EXPECT_NE(empty_image.error().find("empty"), std::string::npos);
 }
@@ -260,5 +259,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no display\n");
     return 1;
   }
+  auto app = shell::build_app(shell::new_app_builder(), shell::AppContext{});
+  if (!app) {
+    fprintf(stderr, "%s\n", app.error().c_str());
+    return 1;
+  }
+  shell::app_under_test = app.value().get();
   return RUN_ALL_TESTS();
 }
