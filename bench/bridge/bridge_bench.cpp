@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,39 +34,20 @@ gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   return TRUE;
 }
 
-struct Pending {
-  bool done = false;
-  double value = -1;
-  std::string error;
-};
-
-void on_done(GObject* source, GAsyncResult* result, gpointer data) {
-  std::shared_ptr<Pending> pending(*static_cast<std::shared_ptr<Pending>*>(data));
-  delete static_cast<std::shared_ptr<Pending>*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value) {
-    pending->value = jsc_value_to_double(value);
-    g_object_unref(value);
-  } else {
-    pending->error = error ? error->message : "no result";
-    if (error) g_error_free(error);
-  }
-  pending->done = true;
-}
-
 // Microseconds per call of `body`'s loop, run in `world` (nullptr: the page's).
-double time_round(WebKitWebView* view, const std::string& call, const char* world) {
+double time_round(WebKitWebView* view, const std::string& invocation, const char* world) {
   std::string body = "const n = " + std::to_string(g_calls) + "; const t0 = performance.now();"
-                     "for (let i = 0; i < n; i++) await " + call + ";"
+                     "for (let i = 0; i < n; i++) await " + invocation + ";"
                      "return (performance.now() - t0) * 1000 / n;";
-  auto pending = std::make_shared<Pending>();
-  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, world, nullptr, nullptr, on_done,
-                                                 new std::shared_ptr<Pending>(pending));
+  auto call = harness::start_script(view, body, nullptr, world);
   // Blocking iterations: polling with sleeps would add to every call.
-  while (!pending->done) g_main_context_iteration(nullptr, TRUE);
-  if (!pending->error.empty()) std::fprintf(stderr, "round failed: %s\n", pending->error.c_str());
-  return pending->value;
+  while (!call->done) g_main_context_iteration(nullptr, TRUE);
+  if (!call->result.ok) {
+    std::fprintf(stderr, "round failed: %s\n", call->result.text.c_str());
+    return -1;
+  }
+  auto value = nlohmann::json::parse(call->result.text, nullptr, false);
+  return value.is_number() ? value.get<double>() : std::numeric_limits<double>::quiet_NaN();
 }
 
 double median(std::vector<double> v) {

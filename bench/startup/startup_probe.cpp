@@ -11,8 +11,7 @@
 #include "lumivane/asset_tables.h"
 #include "lumivane/context.h"
 #include "shell/app/webview.h"
-#include "shell/modules/service_plugins.h"
-#include "src/game_detector/state.h"
+#include "src/app/app_builder.h"
 
 namespace {
 
@@ -38,15 +37,10 @@ shell::Status probe_setup(shell::App& app) {
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
-  shell::AppBuilder builder = shell::new_app_builder();
-  shell::register_plugin(builder, shell::make_shell_plugin());
-  shell::register_plugin(builder, shell::make_dialog_plugin());
-  shell::register_plugin(builder, shell::make_fs_plugin());
-  shell::register_plugin(builder, shell::make_notification_plugin());
-  shell::register_plugin(builder, shell::make_clipboard_manager_plugin());
-  shell::register_plugin(builder, shell::make_deep_link_plugin());
-  shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
-  shell::set_setup_hook(builder, probe_setup);
+  // The program's own composition; the probe's set-up hook marks the moments
+  // the benchmark times.
+  shell::AppBuilder builder =
+      lumivane::assemble_app_builder(std::make_shared<lumivane::GameDetectorState>(), probe_setup);
   auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
   if (!app) return 1;
   shell::run_app(std::move(app).value());

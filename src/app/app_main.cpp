@@ -16,9 +16,8 @@
 #include "shell/app/app.h"
 #include "shell/base/fatal.h"
 #include "shell/base/log_line.h"
-#include "shell/modules/service_plugins.h"
+#include "src/app/app_builder.h"
 #include "src/app/argument_list.h"
-#include "src/app/hooks.h"
 #include "src/app/initial_deep_link.h"
 #include "src/game_detector/state.h"
 #include "src/tray/tray.h"
@@ -99,17 +98,7 @@ void app_main(std::span<char* const> argv) {
 
   auto detector_state = std::make_shared<GameDetectorState>();
 
-  shell::AppBuilder builder = shell::new_app_builder();
-  shell::register_plugin(builder, shell::make_shell_plugin());
-  shell::register_plugin(builder, shell::make_dialog_plugin());
-  shell::register_plugin(builder, shell::make_fs_plugin());
-  shell::register_plugin(builder, shell::make_notification_plugin());
-  shell::register_plugin(builder, shell::make_clipboard_manager_plugin());
-  shell::register_plugin(builder, shell::make_deep_link_plugin());
-  shell::manage_state(builder, std::move(detector_state));
-  shell::set_command_handler(builder, dispatch_command);
-  shell::set_setup_hook(builder, setup_app);
-  shell::add_window_event_hook(builder, hide_on_close);
+  shell::AppBuilder builder = assemble_app_builder(std::move(detector_state), setup_app);
 
   shell::AppContext context = make_context(make_asset_store());
 

@@ -18,10 +18,8 @@
 #include "shell/base/log_line.h"
 #include "shell/bridge/bridge_plugin.h"
 #include "shell/bridge/relay_script.h"
-#include "shell/modules/service_plugins.h"
-#include "src/app/hooks.h"
+#include "src/app/app_builder.h"
 #include "src/app/initial_deep_link.h"
-#include "src/game_detector/state.h"
 #include "src/tray/tray.h"
 
 namespace {
@@ -35,37 +33,6 @@ void expect(const std::string& name, const harness::ScriptResult& got, const std
                                                              "\n    got: " + (got.ok ? "" : "error: ") + got.text;
   if (!(got.ok && got.text == expected)) ++failures;
   shell::write_log_line(line);
-}
-
-struct Pending {
-  bool done = false;
-  harness::ScriptResult result;
-};
-
-void on_done(GObject* source, GAsyncResult* result, gpointer data) {
-  std::shared_ptr<Pending> pending(*static_cast<std::shared_ptr<Pending>*>(data));
-  delete static_cast<std::shared_ptr<Pending>*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (!value) {
-    pending->result = {false, error ? error->message : "no result"};
-    if (error) g_error_free(error);
-  } else {
-    char* json = jsc_value_to_json(value, 0);
-    pending->result = {true, json ? json : "undefined"};
-    g_free(json);
-    g_object_unref(value);
-  }
-  pending->done = true;
-}
-
-// Like harness::run_script, in a chosen script world.
-harness::ScriptResult run_in_world(WebKitWebView* view, const std::string& body, const char* world) {
-  auto pending = std::make_shared<Pending>();
-  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, world, nullptr, nullptr, on_done,
-                                                 new std::shared_ptr<Pending>(pending));
-  if (!harness::iterate_until([&] { return pending->done; }, 30)) return {false, "timed out"};
-  return pending->result;
 }
 
 // Awaits one call from the page and shows its outcome as ["ok", value] or ["error", text].
@@ -153,12 +120,13 @@ void check_commands(WebKitWebView* view, bool with_link) {
          R"("bridge message refused: not a JSON object","bridge message refused: not valid JSON"])");
   std::string handler = "window.webkit.messageHandlers." + std::string(shell::kBridgeHandler);
   expect("a message without the invoke key is refused",
-         run_in_world(view, "return await " + handler + ".postMessage(JSON.stringify({command: 'get_app_info'}));",
-                      std::string(shell::kBridgeWorld).c_str()),
+         harness::run_script_in_world(
+             view, "return await " + handler + ".postMessage(JSON.stringify({command: 'get_app_info'}));",
+             std::string(shell::kBridgeWorld).c_str()),
          R"("{\"ok\":false,\"error\":\"bridge message refused: missing or wrong invoke key\"}")");
   expect("a message that is not text is refused",
-         run_in_world(view, "return await " + handler + ".postMessage({command: 'get_app_info'});",
-                      std::string(shell::kBridgeWorld).c_str()),
+         harness::run_script_in_world(view, "return await " + handler + ".postMessage({command: 'get_app_info'});",
+                                      std::string(shell::kBridgeWorld).c_str()),
          R"("{\"ok\":false,\"error\":\"bridge message refused: not a JSON text\"}")");
 }
 
@@ -245,17 +213,9 @@ int main(int argc, char** argv) {
   g_mode = argc > 1 ? argv[1] : "checks";
   if (argc > 2) lumivane::lock_initial_deep_link().link() = std::string(argv[2]);
 
-  shell::AppBuilder builder = shell::new_app_builder();
-  shell::register_plugin(builder, shell::make_shell_plugin());
-  shell::register_plugin(builder, shell::make_dialog_plugin());
-  shell::register_plugin(builder, shell::make_fs_plugin());
-  shell::register_plugin(builder, shell::make_notification_plugin());
-  shell::register_plugin(builder, shell::make_clipboard_manager_plugin());
-  shell::register_plugin(builder, shell::make_deep_link_plugin());
-  shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
-  shell::set_command_handler(builder, lumivane::dispatch_command);
-  shell::set_setup_hook(builder, run);
-  shell::add_window_event_hook(builder, lumivane::hide_on_close);
+  // The program's own composition; only the set-up hook differs: it runs the
+  // program's hook, then the checks.
+  shell::AppBuilder builder = lumivane::assemble_app_builder(std::make_shared<lumivane::GameDetectorState>(), run);
   auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
   if (!app) {
     std::fprintf(stderr, "build failed: %s\n", app.error().c_str());

@@ -1,6 +1,6 @@
 #include "page_driver.h"
 
-#include <memory>
+#include "shell/base/gobject_ptr.h"
 
 namespace harness {
 
@@ -20,31 +20,41 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpoint
   return TRUE;  // no error page: the test reports the failure itself
 }
 
-struct Pending {
-  bool done = false;
-  ScriptResult result;
-};
+// What travels through the callback's gpointer: one reference to the call.
+using CallRef = std::shared_ptr<ScriptCall>;
 
 void on_script_done(GObject* source, GAsyncResult* async_result, gpointer data) {
   // The callback owns one reference: the caller may have given up waiting.
-  std::shared_ptr<Pending> pending(*static_cast<std::shared_ptr<Pending>*>(data));
-  delete static_cast<std::shared_ptr<Pending>*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), async_result, &error);
+  std::unique_ptr<CallRef> call(static_cast<CallRef*>(data));
+  GError* raw_error = nullptr;
+  auto value = shell::GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(source), async_result, &raw_error));
+  shell::GUniquePtr<GError> error(raw_error);
+  ScriptResult& result = (*call)->result;
   if (!value) {
-    pending->result = {false, error ? error->message : "no result"};
-    if (error) g_error_free(error);
+    result = {false, error ? error->message : "no result"};
   } else {
-    char* json = jsc_value_to_json(value, 0);
-    pending->result = {true, json ? json : "undefined"};
-    g_free(json);
-    g_object_unref(value);
+    shell::GUniquePtr<gchar> json(jsc_value_to_json(value.get(), 0));
+    result = {true, json ? json.get() : "undefined"};
   }
-  pending->done = true;
+  (*call)->done = true;
+}
+
+ScriptResult wait_for(const std::shared_ptr<const ScriptCall>& call, int timeout_seconds) {
+  if (!iterate_until([&] { return call->done; }, timeout_seconds))
+    return {false, "timed out after " + std::to_string(timeout_seconds) + " s"};
+  return call->result;
 }
 
 }  // namespace
+
+std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std::string& body,
+                                               GVariant* arguments, const char* world) {
+  auto call = std::make_shared<ScriptCall>();
+  webkit_web_view_call_async_javascript_function(webview, body.c_str(), -1, arguments, world, nullptr, nullptr,
+                                                 on_script_done, std::make_unique<CallRef>(call).release());
+  return call;
+}
 
 bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds) {
   LoadState state;
@@ -66,13 +76,12 @@ bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_secon
 
 ScriptResult run_script(WebKitWebView* webview, const std::string& body, GVariant* arguments,
                         int timeout_seconds) {
-  auto pending = std::make_shared<Pending>();
-  webkit_web_view_call_async_javascript_function(webview, body.c_str(), -1, arguments, nullptr,
-                                                 nullptr, nullptr, on_script_done,
-                                                 new std::shared_ptr<Pending>(pending));
-  if (!iterate_until([&] { return pending->done; }, timeout_seconds))
-    return {false, "timed out after " + std::to_string(timeout_seconds) + " s"};
-  return pending->result;
+  return wait_for(start_script(webview, body, arguments), timeout_seconds);
+}
+
+ScriptResult run_script_in_world(WebKitWebView* webview, const std::string& body, const char* world,
+                                 int timeout_seconds) {
+  return wait_for(start_script(webview, body, nullptr, world), timeout_seconds);
 }
 
 }  // namespace harness

@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,20 @@ struct ScriptResult {
   std::string text;  // JSON of the result, or the error message
 };
 
+// One evaluation in flight: `done` turns true, with `result` filled in, when
+// the main loop has delivered the page's answer.
+struct ScriptCall {
+  bool done = false;
+  ScriptResult result;
+};
+
+// Starts `body` as an async function (it may await) with `arguments` (an a{sv}
+// GVariant, floating or nullptr) in script world `world` (nullptr: the page's
+// own) and returns at once. The call stays alive until its answer arrives,
+// even when the caller stops waiting for it.
+std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std::string& body,
+                                               GVariant* arguments = nullptr, const char* world = nullptr);
+
 // Loads `uri`, waits for load-finished and then for document.readyState
 // "complete" (module scripts run after load-finished).
 bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds = 30);
@@ -23,6 +38,10 @@ bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_secon
 // GVariant, floating or nullptr) and returns its result as JSON.
 ScriptResult run_script(WebKitWebView* webview, const std::string& body,
                         GVariant* arguments = nullptr, int timeout_seconds = 30);
+
+// Like run_script, in script world `world`.
+ScriptResult run_script_in_world(WebKitWebView* webview, const std::string& body, const char* world,
+                                 int timeout_seconds = 30);
 
 // Iterates the main loop until `done()` or the deadline.
 template <typename Done>
