@@ -20,8 +20,8 @@ class CoreModulesPlugin final : public Plugin {
         {"path", path_commands(app_context(app).config.identifier)},
         {"image", image_commands(resources)},
         {"resources", resources_commands(resources)},
-        {"menu", menu_commands()},
-        {"tray", tray_commands()},
+        {"menu", menu_commands(app, resources)},
+        {"tray", tray_commands(resources)},
     };
     for (auto& [module, commands] : modules) {
       Status added = register_module(app, module, module_handler(std::move(commands)));

@@ -31,7 +31,7 @@ CommandMap webview_commands(App& app);
 CommandMap path_commands(std::string identifier);
 CommandMap image_commands(ResourceTable& resources);
 CommandMap resources_commands(ResourceTable& resources);
-CommandMap menu_commands();
-CommandMap tray_commands();
+CommandMap menu_commands(App& app, ResourceTable& resources);
+CommandMap tray_commands(ResourceTable& resources);
 
 }  // namespace shell

@@ -7,16 +7,11 @@
 
 #include "shell/base/gobject_ptr.h"
 #include "shell/modules/core/core_modules.h"
+#include "shell/modules/core/image_resource.h"
 #include "shell/modules/module_args.h"
 
 namespace shell {
 namespace {
-
-struct Image final : Resource {
-  std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
 
 Result<std::vector<std::uint8_t>> byte_list(const CommandInvocation& call, std::string_view key) {
   Result<const Json*> value = optional_member(call, key);
