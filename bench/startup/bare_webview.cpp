@@ -9,11 +9,13 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lumivane/asset_tables.h"
 #include "shell/assets/serve.h"
+#include "shell/base/gobject_ptr.h"
 
 namespace {
 
@@ -25,21 +27,21 @@ void mark(const char* line) {
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& store = *static_cast<const shell::AssetStore*>(data);
   shell::ServedAsset served = shell::serve_asset(store, webkit_uri_scheme_request_get_path(request));
-  auto* body = new std::vector<std::uint8_t>(std::move(served.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
+  using Body = std::vector<std::uint8_t>;
+  auto body = std::make_unique<Body>(std::move(served.body));
+  shell::GUniquePtr<GBytes> bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { std::unique_ptr<Body> owned(static_cast<Body*>(p)); },
+      body.get()));
+  body.release();  // the GBytes owns it now
+  auto stream = shell::GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = shell::GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(served.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), served.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", served.content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {

@@ -39,10 +39,12 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   ServedAsset served = serve_asset(*app.context.assets, path ? path : "");
 
   // The body moves into the GBytes; the stream keeps it alive while WebKit reads.
-  auto* body = new std::vector<std::uint8_t>(std::move(served.body));
+  using Body = std::vector<std::uint8_t>;
+  auto body = std::make_unique<Body>(std::move(served.body));
   GUniquePtr<GBytes> bytes(g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-      body));
+      body->data(), body->size(), [](gpointer p) { std::unique_ptr<Body> owned(static_cast<Body*>(p)); },
+      body.get()));
+  body.release();  // the GBytes owns it now
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "shell/app/app_internal.h"
 
@@ -19,6 +20,9 @@ struct WindowTracking {
   Geometry last;
   bool known = false;
 };
+
+// The widget owns its tracking record; this ends it with the widget.
+void free_tracking(gpointer data) { std::unique_ptr<WindowTracking> owned(static_cast<WindowTracking*>(data)); }
 
 int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
@@ -161,8 +165,8 @@ Result<Window*> create_window(App& app, const WindowConfig& config) {
   apply_behaviour(gtk_window, config);
   apply_geometry(gtk_window, config);
   apply_icon(app, gtk_window);
-  g_object_set_data_full(G_OBJECT(widget), "shell-tracking", new WindowTracking{},
-                         [](gpointer p) { delete static_cast<WindowTracking*>(p); });
+  g_object_set_data_full(G_OBJECT(widget), "shell-tracking", std::make_unique<WindowTracking>().release(),
+                         free_tracking);
 
   Window* raw = window.get();
   raw->signal_ids = {

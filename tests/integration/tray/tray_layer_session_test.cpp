@@ -24,28 +24,25 @@ App* app_under_test = nullptr;
 // thread's main loop, so the call runs asynchronously while the loop spins.
 GUniquePtr<GVariant> call_self(const std::string& path, const char* interface, const char* method,
                                GVariant* parameters, std::string* error_text = nullptr) {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   struct Pending {
     bool done = false;
     GVariant* reply = nullptr;
     std::string error;
   } pending;
   g_dbus_connection_call(
-      bus, g_dbus_connection_get_unique_name(bus), path.c_str(), interface, method, parameters,
+      bus.get(), g_dbus_connection_get_unique_name(bus.get()), path.c_str(), interface, method, parameters,
       nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* p = static_cast<Pending*>(data);
-        GError* error = nullptr;
-        p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (error) {
-          p->error = error->message;
-          g_error_free(error);
-        }
+        GError* raw_error = nullptr;
+        p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
+        GUniquePtr<GError> error(raw_error);
+        if (error) p->error = error->message;
         p->done = true;
       },
       &pending);
   while (!pending.done) g_main_context_iteration(nullptr, TRUE);
-  g_object_unref(bus);
   if (error_text) *error_text = pending.error;
   return GUniquePtr<GVariant>(pending.reply);
 }
@@ -76,29 +73,31 @@ struct ExportedEntry {
 std::vector<ExportedEntry> children_of(GVariant* layout_reply) {
   std::vector<ExportedEntry> entries;
   guint revision = 0;
-  GVariant* root = nullptr;
-  g_variant_get(layout_reply, "(u@(ia{sv}av))", &revision, &root);
-  GVariant* children = g_variant_get_child_value(root, 2);
-  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-    GVariant* boxed = g_variant_get_child_value(children, i);
-    GVariant* child = g_variant_get_variant(boxed);
+  GVariant* raw_root = nullptr;
+  g_variant_get(layout_reply, "(u@(ia{sv}av))", &revision, &raw_root);
+  GUniquePtr<GVariant> root(raw_root);
+  GUniquePtr<GVariant> children(g_variant_get_child_value(root.get(), 2));
+  for (gsize i = 0; i < g_variant_n_children(children.get()); ++i) {
+    GUniquePtr<GVariant> boxed(g_variant_get_child_value(children.get(), i));
+    GUniquePtr<GVariant> child(g_variant_get_variant(boxed.get()));
     ExportedEntry entry{0, "", "standard", true, true};
-    GVariant* props = nullptr;
-    g_variant_get_child(child, 0, "i", &entry.id);
-    props = g_variant_get_child_value(child, 1);
+    g_variant_get_child(child.get(), 0, "i", &entry.id);
+    GUniquePtr<GVariant> props(g_variant_get_child_value(child.get(), 1));
     const gchar* text = nullptr;
-    if (g_variant_lookup(props, "label", "&s", &text)) entry.label = text;
-    if (g_variant_lookup(props, "type", "&s", &text)) entry.type = text;
-    g_variant_lookup(props, "visible", "b", &entry.visible);
-    g_variant_lookup(props, "enabled", "b", &entry.enabled);
+    if (g_variant_lookup(props.get(), "label", "&s", &text)) entry.label = text;
+    if (g_variant_lookup(props.get(), "type", "&s", &text)) entry.type = text;
+    g_variant_lookup(props.get(), "visible", "b", &entry.visible);
+    g_variant_lookup(props.get(), "enabled", "b", &entry.enabled);
     entries.push_back(entry);
-    g_variant_unref(props);
-    g_variant_unref(child);
-    g_variant_unref(boxed);
   }
-  g_variant_unref(children);
-  g_variant_unref(root);
   return entries;
+}
+
+// The value inside a Properties.Get reply.
+GUniquePtr<GVariant> property_value(const GUniquePtr<GVariant>& reply) {
+  GVariant* value = nullptr;
+  g_variant_get(reply.get(), "(v)", &value);
+  return GUniquePtr<GVariant>(value);
 }
 
 RgbaImage gradient_icon() {
@@ -159,19 +158,16 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
   auto icon = call_self(item_path, "org.freedesktop.DBus.Properties", "Get",
                         g_variant_new("(ss)", "org.kde.StatusNotifierItem", "IconName"));
   ASSERT_TRUE(icon);
-  GVariant* value = nullptr;
-  g_variant_get(icon.get(), "(v)", &value);
-  const std::string icon_name = g_variant_get_string(value, nullptr);
-  g_variant_unref(value);
+  const std::string icon_name = g_variant_get_string(property_value(icon).get(), nullptr);
   ASSERT_TRUE(tray.value()->icon_path());
   EXPECT_EQ(icon_name, *tray.value()->icon_path());
-  GError* error = nullptr;
-  GdkPixbuf* written = gdk_pixbuf_new_from_file(icon_name.c_str(), &error);
-  ASSERT_NE(written, nullptr) << error->message;
-  EXPECT_EQ(gdk_pixbuf_get_width(written), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(written), 32);
-  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(written));
-  g_object_unref(written);
+  GError* raw_error = nullptr;
+  auto written = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(icon_name.c_str(), &raw_error));
+  GUniquePtr<GError> error(raw_error);
+  ASSERT_NE(written.get(), nullptr) << error->message;
+  EXPECT_EQ(gdk_pixbuf_get_width(written.get()), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(written.get()), 32);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(written.get()));
   // Neither a label beside the icon nor the tooltip reaches the panel.
   auto all = call_self(item_path, "org.freedesktop.DBus.Properties", "GetAll",
                        g_variant_new("(s)", "org.kde.StatusNotifierItem"));
@@ -181,16 +177,12 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
   auto label = call_self(item_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", "org.kde.StatusNotifierItem", "XAyatanaLabel"));
   if (label) {
-    g_variant_get(label.get(), "(v)", &value);
-    EXPECT_STREQ(g_variant_get_string(value, nullptr), "");
-    g_variant_unref(value);
+    EXPECT_STREQ(g_variant_get_string(property_value(label).get(), nullptr), "");
   }
   auto status = call_self(item_path, "org.freedesktop.DBus.Properties", "Get",
                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Status"));
   ASSERT_TRUE(status);
-  g_variant_get(status.get(), "(v)", &value);
-  EXPECT_STREQ(g_variant_get_string(value, nullptr), "Active");
-  g_variant_unref(value);
+  EXPECT_STREQ(g_variant_get_string(property_value(status).get(), nullptr), "Active");
 
   // Clicks: each item reports its own id, byte for byte.
   for (int index : {1, 0, 4}) {
