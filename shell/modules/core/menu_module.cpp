@@ -103,7 +103,7 @@ void make_menu_node(CommandInvocation& call, App& app, ResourceTable& resources,
     if (!*r) return answer_error(call, r->error());
   if (!enabled) return answer_error(call, enabled.error());
   if (!checked) return answer_error(call, checked.error());
-  item.id = id.value().value_or("menu-" + std::to_string(++counter));
+  item.id = id.value() ? *id.value() : "menu-" + std::to_string(++counter);
   item.text = text.value().value_or("");
   item.accelerator = accelerator.value();
   item.predefined = predefined.value().value_or("");

@@ -144,7 +144,11 @@ void make_tray(CommandInvocation& call, ResourceTable& resources, TrayRegistry& 
   if (menu.value() && menu.value()->kind() != MenuKind::menu)
     return answer_error(call, argument_error(call.command, "menu", "expected a Menu"));
 
-  std::string name = id.value().value_or("tray-" + std::to_string(++registry.made));
+  std::string name;
+  if (id.value()) name = *id.value();
+  else
+    do name = "tray-" + std::to_string(++registry.made);
+    while (registry.by_id.contains(name));
   if (Status ok = valid_tray_id(name); !ok) return answer_error(call, ok.error());
   if (auto it = registry.by_id.find(name); it != registry.by_id.end() && resources.get<PageTray>(it->second))
     return answer_error(call, "a tray icon with id \"" + name + "\" already exists");

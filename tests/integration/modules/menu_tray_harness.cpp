@@ -326,6 +326,13 @@ void check_tray(WebKitWebView* view) {
   report("a removed tray leaves the bus", gone, "the menu still answers at " + menu_path);
   std::optional<std::string> tree = gdbus("/org/ayatana/NotificationItem", "org.freedesktop.DBus.Introspectable.Introspect", {});
   report("its item is no longer exported", !tree || tree->find("page_tray") == std::string::npos, tree.value_or(""));
+
+  // Left for the end of the process, which must remove it and its icon file
+  // (menu_tray_test.sh checks the folder).
+  expect("a tray left open at exit",
+         harness::run_script(view, page("const [rid, id] = await inv('plugin:tray|new', {options: {icon: img, menu: t.menu}});"
+                                        "return id;")),
+         R"("tray-1")");
 }
 
 shell::Status run(shell::App& app) {
