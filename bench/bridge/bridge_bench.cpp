@@ -15,6 +15,7 @@
 #include "lumivane/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_harness_app.h"
 #include <nlohmann/json.hpp>
 
 #include "shell/app/app.h"
@@ -106,10 +107,5 @@ int main(int argc, char** argv) {
   shell::manage_state(builder, std::make_shared<lumivane::GameDetectorState>());
   shell::set_command_handler(builder, lumivane::dispatch_command);
   shell::set_setup_hook(builder, run);
-  auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
-  if (!app) {
-    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
-    return 2;
-  }
-  shell::run_app(std::move(app).value());
+  harness::run_harness_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
 }

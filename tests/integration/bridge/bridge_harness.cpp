@@ -13,6 +13,7 @@
 #include "lumivane/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_harness_app.h"
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
 #include "shell/base/log_line.h"
@@ -216,10 +217,5 @@ int main(int argc, char** argv) {
   // The program's own composition; only the set-up hook differs: it runs the
   // program's hook, then the checks.
   shell::AppBuilder builder = lumivane::assemble_app_builder(std::make_shared<lumivane::GameDetectorState>(), run);
-  auto app = shell::build_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
-  if (!app) {
-    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
-    return 2;
-  }
-  shell::run_app(std::move(app).value());
+  harness::run_harness_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
 }

@@ -10,6 +10,7 @@
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_harness_app.h"
 #include "shell/app/webview.h"
 #include "shell/context/app_context.h"
 
@@ -159,10 +160,5 @@ shell::Status run_checks(shell::App& app) {
 int main() {
   shell::AppBuilder builder = shell::new_app_builder();
   shell::set_setup_hook(builder, run_checks);
-  auto app = shell::build_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
-  if (!app) {
-    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
-    return 2;
-  }
-  shell::run_app(std::move(app).value());
+  harness::run_harness_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
 }
