@@ -89,7 +89,7 @@ Status apply_icon(PageTray& tray, const std::shared_ptr<Image>& image) {
   std::optional<IconFile> file;
   if (image) {
     std::optional<RgbaImage> pixels = RgbaImage::owned(image->rgba, image->width, image->height);
-    if (!pixels || image->width == 0) return Error{"the image has no pixels"};
+    if (!pixels || image->width == 0 || image->height == 0) return Error{"the image has no pixels"};
     Result<IconFile> written = IconFile::write(*pixels);
     if (!written) return Error{written.error()};
     file.emplace(std::move(written).value());
