@@ -79,7 +79,11 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
   const Result<IndicatorLibrary>& library = indicator_library();
   if (!library) return Error{library.error()};
 
+  Result<IndicatorIdClaim> claim = claim_indicator_id(id_);
+  if (!claim) return Error{claim.error()};
+
   auto tray = std::make_shared<TrayIcon>(TrayIcon::Private{}, app, id_);
+  tray->id_claim_.emplace(std::move(claim).value());
   // The indicator opens the session bus asynchronously; when a status-notifier
   // watcher is already running it may look the watcher up before that
   // connection exists, and the icon then never registers with the panel.

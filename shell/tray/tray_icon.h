@@ -17,6 +17,7 @@
 #include "shell/base/result.h"
 #include "shell/context/rgba_image.h"
 #include "shell/tray/icon_file.h"
+#include "shell/tray/indicator_id.h"
 #include "shell/tray/menu.h"
 
 namespace shell {
@@ -85,6 +86,7 @@ class TrayIcon {
 
   App* app_;
   std::string id_;
+  std::optional<IndicatorIdClaim> id_claim_;
   std::optional<IconFile> icon_file_;
   std::optional<Menu> menu_;
   std::optional<std::string> tooltip_;

@@ -25,6 +25,7 @@
 #include "shell/modules/core/menu_resources.h"
 #include "shell/modules/module_args.h"
 #include "shell/tray/icon_file.h"
+#include "shell/tray/indicator_id.h"
 #include "shell/tray/indicator_library.h"
 
 namespace shell {
@@ -36,6 +37,7 @@ struct PageTray final : Resource {
     indicator = GObjectPtr<GObject>();
   }
 
+  std::optional<IndicatorIdClaim> id_claim;  // released last, once the indicator is gone
   std::string id;
   std::optional<IconFile> icon_file;
   std::shared_ptr<MenuNode> menu;
@@ -156,7 +158,12 @@ void make_tray(CommandInvocation& call, ResourceTable& resources, TrayRegistry& 
   const Result<IndicatorLibrary>& library = indicator_library();
   if (!library) return answer_error(call, library.error());
 
+  // The application's own trays hold their ids too.
+  Result<IndicatorIdClaim> claim = claim_indicator_id(name);
+  if (!claim) return answer_error(call, claim.error());
+
   auto tray = std::make_shared<PageTray>();
+  tray->id_claim.emplace(std::move(claim).value());
   tray->id = name;
   tray->tooltip = tooltip.value();
   tray->title = title.value();

@@ -302,10 +302,12 @@ void check_tray(WebKitWebView* view) {
   expect("tray errors",
          harness::run_script(view, page(
              "const q = (c, a) => err(inv('plugin:tray|' + c, a));"
-             "return [await q('new', {options: {id: 'page-tray'}}), await q('new', {options: {id: 'a b'}}),"
+             "return [await q('new', {options: {id: 'page-tray'}}), await q('new', {options: {id: 'page_tray'}}),"
+             "  await q('new', {options: {id: 'a b'}}),"
              "  await q('set_menu', {rid: t.rid, menu: t.show}), await q('set_title', {rid: 424242, title: 'x'}),"
              "  await q('remove_by_id', {id: 'nope'})];")),
          R"(["a tray icon with id \"page-tray\" already exists",)"
+         R"("a tray icon with id \"page_tray\" (or one spelt with \"_\" for \"-\") already exists",)"
          R"("tray icon id \"a b\" may only hold letters, digits, \"-\" and \"_\"",)"
          R"("invalid argument `menu` of command `plugin:tray|set_menu`: expected a Menu",)"
          R"("no tray icon with id 424242",)"

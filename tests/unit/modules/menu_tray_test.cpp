@@ -1,5 +1,5 @@
-// Menu accelerators in GTK's notation, and the tray commands' answers that
-// need no display: argument errors, unknown numbers and ids.
+// Menu accelerators in GTK's notation, the tray commands' answers that need
+// no display (argument errors, unknown numbers and ids), and indicator ids.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -9,6 +9,7 @@
 #include "run_command.h"
 #include "shell/modules/core/core_modules.h"
 #include "shell/modules/core/menu_accelerator.h"
+#include "shell/tray/indicator_id.h"
 
 namespace {
 
@@ -79,6 +80,22 @@ TEST(TrayCommands, AnswersWithoutADisplay) {
     EXPECT_EQ(got.ok, c.ok) << c.name << " " << c.args;
     EXPECT_EQ(got.payload, c.payload) << c.name << " " << c.args;
   }
+}
+
+TEST(IndicatorIds, OneIndicatorPerObjectPath) {
+  {
+    shell::Result<shell::IndicatorIdClaim> first = shell::claim_indicator_id("main-tray");
+    ASSERT_TRUE(first);
+    for (const char* same : {"main-tray", "main_tray"}) {
+      shell::Result<shell::IndicatorIdClaim> again = shell::claim_indicator_id(same);
+      ASSERT_FALSE(again) << same;
+      EXPECT_EQ(again.error(), "a tray icon with id \"" + std::string(same) +
+                                   "\" (or one spelt with \"_\" for \"-\") already exists");
+    }
+    EXPECT_TRUE(shell::claim_indicator_id("main-tray-2"));
+  }
+  EXPECT_TRUE(shell::claim_indicator_id("main_tray")) << "a released id is free again";
+  EXPECT_FALSE(shell::claim_indicator_id(""));
 }
 
 }  // namespace
