@@ -54,10 +54,14 @@ Result<std::vector<NodePtr>> item_list(const CommandInvocation& call, const Reso
   return items;
 }
 
+// All of `items` or none: a refused item takes the ones before it out again.
 Status insert_all(MenuNode& menu, const std::vector<NodePtr>& items, std::size_t position) {
-  for (const NodePtr& item : items) {
-    Status added = menu.insert(item, position++);
-    if (!added) return added;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    Status added = menu.insert(items[i], position + i);
+    if (!added) {
+      for (std::size_t j = 0; j < i; ++j) menu.remove_at(position);
+      return added;
+    }
   }
   return ok_status();
 }

@@ -164,7 +164,8 @@ void check_menus(WebKitWebView* view) {
              "const [pic] = await n('Icon', {id: 'pic', text: 'Picture', icon: img});"
              "const [menu, id] = await n('Menu', {items: [open, mute, sep, more]});"
              "await inv('plugin:menu|append', {rid: menu, items: pic});"
-             "window.m = {open, mute, sep, about, more, pic, menu};"
+             "const [sep2] = await n('Predefined', {item: 'Separator'});"
+             "window.m = {open, mute, sep, about, more, pic, menu, sep2};"
              "const kinds = (await inv('plugin:menu|items', {rid: menu})).map(([, k]) => k);"
              "const found = await inv('plugin:menu|get', {rid: menu, id: 'about'});"
              "return [typeof id, kinds, found[0] === about, found[1], await inv('plugin:menu|get', {rid: menu, id: 'none'})];")),
@@ -202,7 +203,8 @@ void check_menus(WebKitWebView* view) {
              "  await q('new', {kind: 'Tree'}),"
              "  await q('set_accelerator', {rid: m.open, accelerator: 'Hyper+Q'}),"
              "  await q('text', {rid: 999999}),"
-             "  await q('set_as_window_menu', {rid: m.menu})];")),
+             "  await q('set_as_window_menu', {rid: m.menu}),"
+             "  (await q('append', {rid: m.more, items: [m.sep2, m.open]})) && (await inv('plugin:menu|items', {rid: m.more})).length];")),
          R"(["the menu item \"open\" is already in a menu; remove it first",)"
          R"("a submenu cannot be put inside itself",)"
          R"("the menu item \"about\" is already in a menu; remove it first",)"
@@ -211,7 +213,8 @@ void check_menus(WebKitWebView* view) {
          R"("invalid argument `kind` of command `plugin:menu|new`: expected \"Menu\", \"MenuItem\", \"Check\", \"Icon\", \"Predefined\" or \"Submenu\"",)"
          R"("unknown modifier \"Hyper\" in accelerator \"Hyper+Q\"",)"
          R"("no menu or menu item with id 999999",)"
-         R"("plugin:menu|set_as_window_menu is not supported on this platform: the shell's windows hold only their web view, whose size the configuration fixes; a menu bar would change that layout"])");
+         R"("plugin:menu|set_as_window_menu is not supported on this platform: the shell's windows hold only their web view, whose size the configuration fixes; a menu bar would change that layout",)"
+         R"(1])");  // a refused list adds none of its items
 
   // A popup grabs the keyboard: real key presses choose its first item.
   expect("popup on the window",
