@@ -14,6 +14,7 @@
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_tool.h"
 #include "shell/acl/scope_dirs.h"
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
@@ -46,44 +47,8 @@ std::string call(const std::string& command, const std::string& args_js = "{}") 
 
 std::string js_text(const std::string& text) { return nlohmann::json(text).dump(); }
 
-// Runs a program while the main loop keeps running (the clipboard owner is
-// this process); its standard output, or nothing when it failed.
-std::optional<std::string> run_tool(const std::vector<std::string>& argv) {
-  std::vector<const char*> args;
-  for (const std::string& a : argv) args.push_back(a.c_str());
-  args.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* process =
-      g_subprocess_newv(args.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-                        &error);
-  if (!process) {
-    if (error) g_error_free(error);
-    return std::nullopt;
-  }
-  struct Done {
-    bool finished = false;
-    bool ok = false;
-    std::string out;
-  } done;
-  g_subprocess_communicate_utf8_async(
-      process, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* d = static_cast<Done*>(data);
-        char* out = nullptr;
-        d->ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, nullptr) &&
-                g_subprocess_get_successful(G_SUBPROCESS(source));
-        if (out) d->out = out;
-        g_free(out);
-        d->finished = true;
-      },
-      &done);
-  bool finished = harness::iterate_until([&] { return done.finished; }, 20);
-  if (!finished) g_subprocess_force_exit(process);
-  harness::iterate_until([&] { return done.finished; }, 5);
-  g_object_unref(process);
-  if (!done.ok) return std::nullopt;
-  return done.out;
-}
+// The clipboard owner is this process, so tools run while its loop does.
+using harness::run_tool;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
