@@ -4,7 +4,6 @@
 // tray's D-Bus menu is read and clicked with gdbus, as a panel would.
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_harness_app.h"
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
 #include "shell/base/log_line.h"
@@ -357,10 +357,5 @@ shell::Status run(shell::App& app) {
 int main() {
   shell::AppBuilder builder = shell::new_app_builder();
   shell::set_setup_hook(builder, run);
-  auto app = shell::build_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
-  if (!app) {
-    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
-    return 2;
-  }
-  shell::run_app(std::move(app).value());
+  harness::run_harness_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
 }
