@@ -314,8 +314,9 @@ void check_window_and_more(WebKitWebView* view) {
                                    "try { await i('plugin:image|size', {rid}); } catch (e) { out.push(String(e) === 'no image with id ' + rid); }"
                                    "return out;"),
          R"(["{\"width\":2,\"height\":1}",[1,2,3,4,5,6,7,8],true])");
-  expect("menus answer not supported", harness::run_script(view, call("plugin:menu|new")),
-         R"(["error","plugin:menu|new is not supported on this platform: this shell builds no menus for pages"])");
+  expect("an app-wide menu answers not supported",
+         harness::run_script(view, call("plugin:menu|set_as_app_menu", "{rid: 1}")),
+         R"(["error","plugin:menu|set_as_app_menu is not supported on this platform: GTK 3 windows on this desktop have no application-wide menu bar"])");
 }
 
 shell::Status run(shell::App& app) {
