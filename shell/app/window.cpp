@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/app/app_internal.h"
+#include "shell/base/gobject_ptr.h"
 
 namespace shell {
 
@@ -20,9 +21,6 @@ struct WindowTracking {
   Geometry last;
   bool known = false;
 };
-
-// The widget owns its tracking record; this ends it with the widget.
-void free_tracking(gpointer data) { std::unique_ptr<WindowTracking> owned(static_cast<WindowTracking*>(data)); }
 
 int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
@@ -165,8 +163,9 @@ Result<Window*> create_window(App& app, const WindowConfig& config) {
   apply_behaviour(gtk_window, config);
   apply_geometry(gtk_window, config);
   apply_icon(app, gtk_window);
-  g_object_set_data_full(G_OBJECT(widget), "shell-tracking", std::make_unique<WindowTracking>().release(),
-                         free_tracking);
+  // The widget owns its tracking record, which ends with it.
+  g_object_set_data_full(G_OBJECT(widget), "shell-tracking", hand_over(std::make_unique<WindowTracking>()),
+                         free_handed<WindowTracking>);
 
   Window* raw = window.get();
   raw->signal_ids = {

@@ -2,13 +2,17 @@
 //
 // GObjectPtr<T> owns one GObject reference; adopt() takes a reference the
 // caller already owns, ref_sink() takes ownership of a floating one.
-// GUniquePtr<T> frees plain GLib allocations (gchar*, GError, GBytes, ...).
+// GUniquePtr<T> frees plain GLib allocations (gchar*, GError, GBytes, ...);
+// out_ptr() lets a GLib call fill one through a T** out-parameter.
+// hand_over()/take_back() carry a std::unique_ptr through a gpointer to a
+// callback or destroy notify, so ownership stays visible across the C edge.
 #pragma once
 
 #include <glib-object.h>
 #include <glib.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace shell {
@@ -83,8 +87,68 @@ template <>
 struct GFreeDeleter<GMainContext> {
   void operator()(GMainContext* p) const { g_main_context_unref(p); }
 };
+template <>
+struct GFreeDeleter<GUri> {
+  void operator()(GUri* p) const { g_uri_unref(p); }
+};
+template <>
+struct GFreeDeleter<GSource> {
+  void operator()(GSource* p) const { g_source_unref(p); }
+};
+template <>
+struct GFreeDeleter<GDir> {
+  void operator()(GDir* p) const { g_dir_close(p); }
+};
 
 template <typename T>
 using GUniquePtr = std::unique_ptr<T, GFreeDeleter<T>>;
+
+// An out-parameter for a GLib call: `g_call(..., out_ptr(error))` stores
+// what the call gave into `error` when the full expression ends.
+template <typename T>
+class OutPtr {
+ public:
+  explicit OutPtr(GUniquePtr<T>& owner) : owner_(owner) {}
+  OutPtr(const OutPtr&) = delete;
+  OutPtr& operator=(const OutPtr&) = delete;
+  ~OutPtr() {
+    if (raw_) owner_.reset(raw_);
+  }
+  operator T**() { return &raw_; }
+
+ private:
+  GUniquePtr<T>& owner_;
+  T* raw_ = nullptr;
+};
+
+template <typename T>
+OutPtr<T> out_ptr(GUniquePtr<T>& owner) {
+  return OutPtr<T>(owner);
+}
+
+// The message of a GError that may be missing, else `fallback`.
+inline std::string error_message(const GUniquePtr<GError>& error, const char* fallback) {
+  return error && error->message ? error->message : fallback;
+}
+
+// Ownership through a gpointer: hand_over() gives up the object to a C
+// callback's data; the callback (or the destroy notify) takes it back.
+template <typename T>
+gpointer hand_over(std::unique_ptr<T> owned) {
+  return owned.release();
+}
+template <typename T>
+std::unique_ptr<T> take_back(gpointer data) {
+  return std::unique_ptr<T>(static_cast<T*>(data));
+}
+// A GDestroyNotify and a GClosureNotify that free a handed-over object.
+template <typename T>
+void free_handed(gpointer data) {
+  take_back<T>(data);
+}
+template <typename T>
+void free_handed_closure(gpointer data, GClosure*) {
+  take_back<T>(data);
+}
 
 }  // namespace shell

@@ -111,8 +111,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
-void free_binding(gpointer data, GClosure*) { std::unique_ptr<ViewBinding> owned(static_cast<ViewBinding*>(data)); }
-
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data) {
   // Callbacks live in the document that registered them.
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<BridgePlugin*>(data)->forget_listeners_of(webview);
@@ -128,8 +126,8 @@ void on_webview_created(App& app, Window& window, WebKitWebView* webview, WebKit
   std::string handler(kBridgeHandler);
   auto binding = std::make_unique<ViewBinding>(ViewBinding{&app, window_label(window), webview});
   std::string detailed = "script-message-with-reply-received::" + handler;
-  g_signal_connect_data(manager, detailed.c_str(), G_CALLBACK(on_message), binding.release(), free_binding,
-                        GConnectFlags{});
+  g_signal_connect_data(manager, detailed.c_str(), G_CALLBACK(on_message), hand_over(std::move(binding)),
+                        free_handed_closure<ViewBinding>, GConnectFlags{});
   // Only the isolated world gets window.webkit: the page and its iframes never do.
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), world.c_str());
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "shell/base/gobject_ptr.h"
+
 namespace shell {
 namespace {
 
@@ -27,7 +29,7 @@ gboolean deliver_on_main(gpointer data) {
 }
 
 void free_pending(gpointer data) {
-  std::unique_ptr<PendingDelivery> owned(static_cast<PendingDelivery*>(data));
+  std::unique_ptr<PendingDelivery> owned = take_back<PendingDelivery>(data);
   (void)owned->published.load(std::memory_order_acquire);
 }
 
@@ -66,11 +68,10 @@ void ReplyChannel::answer(CommandAnswer answer) {
   }
   auto pending = std::make_unique<PendingDelivery>(std::move(target), deliver_, std::move(answer));
   pending->published.store(true, std::memory_order_release);
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, deliver_on_main, pending.release(), free_pending);
-  g_source_attach(source, main);
-  g_source_unref(source);
+  GUniquePtr<GSource> source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), deliver_on_main, hand_over(std::move(pending)), free_pending);
+  g_source_attach(source.get(), main);
 }
 
 void resolve_command(ReplyChannel& reply, Result<std::string> result) {

@@ -89,10 +89,9 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
   // connection exists, and the icon then never registers with the panel.
   // Opening the shared connection first removes the race. Without a session
   // bus the indicator still works through its fallback, so failure is no error.
-  GError* bus_error = nullptr;
+  GUniquePtr<GError> ignored;
   tray->session_bus_ = GObjectPtr<GDBusConnection>::adopt(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error));
-  if (bus_error) g_error_free(bus_error);
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out_ptr(ignored)));
   if (icon_) {
     auto file = IconFile::write(*icon_);
     if (!file) return Error{file.error()};

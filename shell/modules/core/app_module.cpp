@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/utsname.h>
 
+#include "shell/base/gobject_ptr.h"
 #include "shell/context/app_context.h"
 #include "shell/context/semver.h"
 #include "shell/modules/core/core_modules.h"
@@ -14,11 +15,7 @@ namespace {
 
 // The operating system's release ("12" on Debian 12), else the kernel's.
 std::string os_release_version() {
-  if (char* version = g_get_os_info(G_OS_INFO_KEY_VERSION_ID)) {
-    std::string out = version;
-    g_free(version);
-    return out;
-  }
+  if (GUniquePtr<gchar> version{g_get_os_info(G_OS_INFO_KEY_VERSION_ID)}) return std::string(version.get());
   struct utsname name {};
   return uname(&name) == 0 ? std::string(name.release) : std::string();
 }

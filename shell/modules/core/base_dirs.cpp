@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "shell/acl/scope_dirs.h"
+#include "shell/base/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -14,13 +15,10 @@ Result<std::string> special(GUserDirectory dir, std::string_view name) {
 }
 
 Result<std::string> resource_dir() {
-  char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  GUniquePtr<gchar> exe(g_file_read_link("/proc/self/exe", nullptr));
   if (!exe) return Error{"the program's folder is unknown"};
-  char* dir = g_path_get_dirname(exe);
-  std::string out = dir;
-  g_free(dir);
-  g_free(exe);
-  return out;
+  GUniquePtr<gchar> dir(g_path_get_dirname(exe.get()));
+  return std::string(dir.get());
 }
 
 }  // namespace

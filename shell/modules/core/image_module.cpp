@@ -48,13 +48,10 @@ std::shared_ptr<Image> image_from_pixbuf(GdkPixbuf* pixbuf) {
 
 Result<std::shared_ptr<Image>> decode_image(const std::vector<std::uint8_t>& bytes) {
   GObjectPtr<GdkPixbufLoader> loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
-  GError* error = nullptr;
-  if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) ||
-      !gdk_pixbuf_loader_close(loader.get(), &error)) {
-    std::string text = error ? error->message : "unknown image format";
-    if (error) g_error_free(error);
-    return Error{"the bytes are not an image: " + text};
-  }
+  GUniquePtr<GError> error;
+  if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), out_ptr(error)) ||
+      !gdk_pixbuf_loader_close(loader.get(), out_ptr(error)))
+    return Error{"the bytes are not an image: " + error_message(error, "unknown image format")};
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) return Error{"the bytes are not an image"};
   return image_from_pixbuf(pixbuf);
@@ -92,13 +89,10 @@ CommandMap image_commands(ResourceTable& resources) {
   commands["from_path"] = [&resources](CommandInvocation& call) {
     Result<std::string> path = string_argument(call, "path");
     if (!path) return answer_error(call, path.error());
-    GError* error = nullptr;
-    GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(path.value().c_str(), &error));
-    if (!pixbuf) {
-      std::string text = error ? error->message : "unreadable";
-      if (error) g_error_free(error);
-      return answer_error(call, "cannot read the image \"" + path.value() + "\": " + text);
-    }
+    GUniquePtr<GError> error;
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(path.value().c_str(), out_ptr(error)));
+    if (!pixbuf)
+      return answer_error(call, "cannot read the image \"" + path.value() + "\": " + error_message(error, "unreadable"));
     answer_new(call, resources, image_from_pixbuf(pixbuf.get()));
   };
   commands["rgba"] = [&resources](CommandInvocation& call) {

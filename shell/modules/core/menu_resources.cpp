@@ -43,11 +43,10 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
 }
 
 GObjectPtr<GdkPixbuf> icon_pixbuf(const Image& image) {
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GUniquePtr<GBytes> bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
   auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width), static_cast<int>(image.height),
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width), static_cast<int>(image.height),
       static_cast<int>(image.width * 4)));
-  g_bytes_unref(bytes);
   if (image.height > kIconSize) {
     int width = std::max(1, static_cast<int>(image.width * kIconSize / image.height));
     pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(pixbuf.get(), width, kIconSize, GDK_INTERP_BILINEAR));
@@ -79,7 +78,7 @@ Result<std::shared_ptr<MenuNode>> MenuNode::make(App& app, MenuKind kind, MenuIt
     if (!parsed) return Error{parsed.error()};
     accelerator = parsed.value();
   }
-  std::shared_ptr<MenuNode> node(new MenuNode(app, kind, std::move(options.id)));
+  auto node = std::make_shared<MenuNode>(Private{}, app, kind, std::move(options.id));
   const char* text = options.text.c_str();
   switch (kind) {
     case MenuKind::menu:

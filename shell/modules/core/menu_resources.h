@@ -50,6 +50,15 @@ class MenuNode final : public Resource {
   // A menu, or an item of `kind`. Errors: no display, bad text or accelerator,
   // a predefined item other than a separator.
   static Result<std::shared_ptr<MenuNode>> make(App& app, MenuKind kind, MenuItemOptions options);
+
+ private:
+  // Only make() can name this key, so nodes are made through it alone.
+  struct Private {
+    explicit Private() = default;
+  };
+
+ public:
+  MenuNode(Private, App& app, MenuKind kind, std::string id) : app_(&app), kind_(kind), id_(std::move(id)) {}
   ~MenuNode() override;
   MenuNode(const MenuNode&) = delete;
   MenuNode& operator=(const MenuNode&) = delete;
@@ -89,7 +98,6 @@ class MenuNode final : public Resource {
   void show_all();
 
  private:
-  MenuNode(App& app, MenuKind kind, std::string id) : app_(&app), kind_(kind), id_(std::move(id)) {}
   static void on_activate(GtkMenuItem* item, gpointer node);
   Status check_item(std::string_view what) const;
   [[nodiscard]] GtkMenuShell* shell() const { return GTK_MENU_SHELL(menu_.get()); }

@@ -1,6 +1,7 @@
 // "plugin:path|...": path texts and the user's base folders.
 #include <glib.h>
 
+#include "shell/base/gobject_ptr.h"
 #include "shell/modules/core/base_dirs.h"
 #include "shell/modules/core/core_modules.h"
 #include "shell/modules/core/path_ops.h"
@@ -10,10 +11,8 @@ namespace shell {
 namespace {
 
 std::string current_dir() {
-  char* cwd = g_get_current_dir();
-  std::string out = cwd;
-  g_free(cwd);
-  return out;
+  GUniquePtr<gchar> cwd(g_get_current_dir());
+  return std::string(cwd.get());
 }
 
 void with_path(CommandInvocation& call, Json (*op)(const std::string&)) {

@@ -172,9 +172,8 @@ void make_tray(CommandInvocation& call, ResourceTable& resources, TrayRegistry& 
   tray->show_menu_on_left_click = on_left.value().value_or(true);
   // The shared session connection first, so the indicator finds a running
   // watcher (see shell/tray/tray_icon.cpp); no bus is no error.
-  GError* bus_error = nullptr;
-  tray->session_bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error));
-  if (bus_error) g_error_free(bus_error);
+  GUniquePtr<GError> ignored;
+  tray->session_bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out_ptr(ignored)));
   if (Status ok = apply_icon(*tray, icon.value()); !ok) return answer_error(call, ok.error());
   const std::string icon_name = tray->icon_file ? tray->icon_file->path() : std::string();
   auto* indicator = static_cast<GObject*>(

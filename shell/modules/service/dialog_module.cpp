@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/app/webview.h"
+#include "shell/base/gobject_ptr.h"
 #include "shell/modules/module_args.h"
 #include "shell/modules/service/service_modules.h"
 
@@ -21,11 +22,10 @@ struct PendingDialog {
   CommandInvocation call;
 };
 
-void free_pending(gpointer data, GClosure*) { delete static_cast<PendingDialog*>(data); }
-
 template <typename Handler>
 void on_response(gpointer dialog, Handler handler, std::unique_ptr<PendingDialog> pending) {
-  g_signal_connect_data(dialog, "response", G_CALLBACK(handler), pending.release(), free_pending, GConnectFlags{});
+  g_signal_connect_data(dialog, "response", G_CALLBACK(handler), hand_over(std::move(pending)),
+                        free_handed_closure<PendingDialog>, GConnectFlags{});
 }
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
@@ -83,8 +83,8 @@ void on_chooser_response(GtkNativeDialog* chooser, gint response, gpointer data)
     GSList* names = gtk_file_chooser_get_filenames(files);
     Json list = Json::array();
     for (GSList* item = names; item; item = item->next) {
-      list.push_back(static_cast<char*>(item->data));
-      g_free(item->data);
+      GUniquePtr<gchar> name(static_cast<gchar*>(item->data));
+      list.push_back(name.get());
     }
     g_slist_free(names);
     if (gtk_file_chooser_get_select_multiple(files))
@@ -94,12 +94,9 @@ void on_chooser_response(GtkNativeDialog* chooser, gint response, gpointer data)
   }
   answer_json(pending->call, answer);
   // Released after the signal's emission, which still uses the chooser.
-  g_idle_add(
-      [](gpointer object) {
-        g_object_unref(object);
-        return G_SOURCE_REMOVE;
-      },
-      chooser);
+  // The idle source owns the reference from here and drops it when done.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, chooser,
+                  g_object_unref);
 }
 
 Status add_filters(const CommandInvocation& call, GtkFileChooser* chooser, const Json* options) {
@@ -112,16 +109,13 @@ Status add_filters(const CommandInvocation& call, GtkFileChooser* chooser, const
     if (!entry.is_object() || name == entry.end() || !name->is_string() || extensions == entry.end() ||
         !extensions->is_array())
       return Error{argument_error(call.command, "filters", "each filter needs a text name and a list of extensions")};
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, name->get<std::string>().c_str());
+    auto filter = GObjectPtr<GtkFileFilter>::ref_sink(gtk_file_filter_new());
+    gtk_file_filter_set_name(filter.get(), name->get<std::string>().c_str());
     for (const Json& ext : *extensions) {
-      if (!ext.is_string()) {
-        g_object_unref(g_object_ref_sink(filter));
-        return Error{argument_error(call.command, "filters", "extensions must be texts")};
-      }
-      gtk_file_filter_add_pattern(filter, ("*." + ext.get<std::string>()).c_str());
+      if (!ext.is_string()) return Error{argument_error(call.command, "filters", "extensions must be texts")};
+      gtk_file_filter_add_pattern(filter.get(), ("*." + ext.get<std::string>()).c_str());
     }
-    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    gtk_file_chooser_add_filter(chooser, filter.get());  // the chooser takes its own reference
   }
   return ok_status();
 }
@@ -143,32 +137,30 @@ void file_chooser(App& app, CommandInvocation& call, bool save) {
   GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : directory.value().value_or(false) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      title.value() ? title.value()->c_str() : nullptr, parent_of(app, call), action, nullptr, nullptr);
-  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto chooser = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+      title.value() ? title.value()->c_str() : nullptr, parent_of(app, call), action, nullptr, nullptr));
+  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   if (!save) gtk_file_chooser_set_select_multiple(files, multiple.value().value_or(false));
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-  if (Status filters = add_filters(call, files, opts); !filters) {
-    g_object_unref(chooser);
-    return answer_error(call, filters.error());
-  }
+  if (Status filters = add_filters(call, files, opts); !filters) return answer_error(call, filters.error());
   if (const std::optional<std::string>& path = default_path.value()) {
     if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR)) {
       gtk_file_chooser_set_current_folder(files, path->c_str());
     } else if (save) {
-      char* dir = g_path_get_dirname(path->c_str());
-      char* base = g_path_get_basename(path->c_str());
-      if (g_path_is_absolute(path->c_str())) gtk_file_chooser_set_current_folder(files, dir);
-      gtk_file_chooser_set_current_name(files, base);
-      g_free(dir);
-      g_free(base);
+      GUniquePtr<gchar> dir(g_path_get_dirname(path->c_str()));
+      GUniquePtr<gchar> base(g_path_get_basename(path->c_str()));
+      if (g_path_is_absolute(path->c_str())) gtk_file_chooser_set_current_folder(files, dir.get());
+      gtk_file_chooser_set_current_name(files, base.get());
     } else {
       gtk_file_chooser_set_filename(files, path->c_str());
     }
   }
-  on_response(chooser, on_chooser_response, std::make_unique<PendingDialog>(PendingDialog{std::move(call)}));
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  on_response(chooser.get(), on_chooser_response, std::make_unique<PendingDialog>(PendingDialog{std::move(call)}));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
+  // Our reference goes with the response (on_chooser_response), which keeps
+  // the chooser alive while it is shown.
+  chooser.release();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "shell/acl/fs_scope.h"
 #include "shell/acl/scope_dirs.h"
+#include "shell/base/gobject_ptr.h"
 #include "shell/context/app_context.h"
 #include "shell/modules/core/base_dirs.h"
 #include "shell/modules/core/core_modules.h"
@@ -44,10 +45,9 @@ Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& ca
   if (!path) return path;
   std::string text = path.value();
   if (text.starts_with("file://")) {
-    char* local = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    GUniquePtr<gchar> local(g_filename_from_uri(text.c_str(), nullptr, nullptr));
     if (!local) return Error{argument_error(call.command, "path", "not a valid file address")};
-    text = local;
-    g_free(local);
+    text = local.get();
   }
   Result<const Json*> options = options_of(call);
   if (!options) return Error{options.error()};
@@ -68,17 +68,12 @@ std::string errno_text(const std::string& path, int error) {
 }
 
 Result<std::string> read_all(const std::string& path) {
-  gchar* contents = nullptr;
+  GUniquePtr<gchar> contents;
   gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-    std::string text = error ? error->message : "cannot read";
-    if (error) g_error_free(error);
-    return Error{text};
-  }
-  std::string out(contents, length);
-  g_free(contents);
-  return out;
+  GUniquePtr<GError> error;
+  if (!g_file_get_contents(path.c_str(), out_ptr(contents), &length, out_ptr(error)))
+    return Error{error_message(error, "cannot read")};
+  return std::string(contents.get(), length);
 }
 
 }  // namespace
@@ -116,15 +111,11 @@ Result<CommandMap> fs_commands(App& app) {
   commands["read_dir"] = [fs](CommandInvocation& call) {
     Result<std::string> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
-    GError* error = nullptr;
-    GDir* dir = g_dir_open(path.value().c_str(), 0, &error);
-    if (!dir) {
-      std::string text = error ? error->message : "cannot list";
-      if (error) g_error_free(error);
-      return answer_error(call, text);
-    }
+    GUniquePtr<GError> error;
+    GUniquePtr<GDir> dir(g_dir_open(path.value().c_str(), 0, out_ptr(error)));
+    if (!dir) return answer_error(call, error_message(error, "cannot list"));
     Json entries = Json::array();
-    while (const char* name = g_dir_read_name(dir)) {
+    while (const char* name = g_dir_read_name(dir.get())) {
       std::string full = path.value() + "/" + name;
       // A listing shows only what the scope would let the page open: the
       // web engine's own data stays invisible even in an allowed folder.
@@ -135,7 +126,7 @@ Result<CommandMap> fs_commands(App& app) {
       bool is_file = g_file_test(full.c_str(), G_FILE_TEST_IS_REGULAR);
       entries.push_back({{"name", name}, {"isDirectory", is_dir}, {"isFile", is_file}, {"isSymlink", link}});
     }
-    g_dir_close(dir);
+    dir.reset();
     answer_json(call, entries);
   };
   commands["read_file"] = [fs](CommandInvocation& call) {

@@ -47,16 +47,12 @@ void on_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 
 Result<GDBusConnection*> session_bus(NotificationState& state) {
   if (!state.bus) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-      std::string text = error ? error->message : "no session bus";
-      if (error) g_error_free(error);
-      return Error{"notifications need the session bus: " + text};
-    }
-    state.bus = GObjectPtr<GDBusConnection>::adopt(bus);
+    GUniquePtr<GError> error;
+    auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out_ptr(error)));
+    if (!bus) return Error{"notifications need the session bus: " + error_message(error, "no session bus")};
+    state.bus = std::move(bus);
     state.closed_subscription = g_dbus_connection_signal_subscribe(
-        bus, kBusName, kBusName, "NotificationClosed", kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed,
+        state.bus.get(), kBusName, kBusName, "NotificationClosed", kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed,
         &state, nullptr);
   }
   return state.bus.get();
@@ -70,17 +66,13 @@ struct PendingNotify {
 };
 
 void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PendingNotify> pending(static_cast<PendingNotify*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (!reply) {
-    std::string text = error ? error->message : "no answer";
-    if (error) g_error_free(error);
-    return answer_error(pending->call, "the notification could not be shown: " + text);
-  }
+  std::unique_ptr<PendingNotify> pending = take_back<PendingNotify>(data);
+  GUniquePtr<GError> error;
+  GUniquePtr<GVariant> reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out_ptr(error)));
+  if (!reply)
+    return answer_error(pending->call, "the notification could not be shown: " + error_message(error, "no answer"));
   guint32 server_id = 0;
-  g_variant_get(reply, "(u)", &server_id);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &server_id);
   pending->state->active[pending->id] = {server_id, std::move(pending->record)};
   answer_json(pending->call, nullptr);
 }
@@ -124,7 +116,7 @@ void send(std::shared_ptr<NotificationState> state, CommandInvocation* call, con
   auto pending = std::make_unique<PendingNotify>(
       PendingNotify{call ? std::move(*call) : CommandInvocation{}, state, id, std::move(record)});
   g_dbus_connection_call(bus.value(), kBusName, kObjectPath, kBusName, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notified, pending.release());
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notified, hand_over(std::move(pending)));
 }
 
 void close_ids(NotificationState& state, const std::vector<std::int64_t>& ids) {

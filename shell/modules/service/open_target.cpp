@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "shell/base/gobject_ptr.h"
+
 #include <algorithm>
 #include <array>
 
@@ -13,17 +15,15 @@ Result<std::string> checked_open_target(std::string_view target) {
   if (text.find('\0') != std::string::npos) return Error{"open refused: the address contains a NUL byte"};
   if (text.front() == '/' || text.front() == '~' || text.front() == '.')
     return Error{"open refused: \"" + text + "\" is a file path; only http, https, mailto and tel addresses are opened"};
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, &error);
-  if (!uri) {
-    std::string reason = error ? error->message : "not an address";
-    if (error) g_error_free(error);
-    return Error{"open refused: \"" + text + "\" is not a valid address (" + reason + ")"};
-  }
-  std::string scheme = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
+  GUniquePtr<GError> error;
+  GUniquePtr<GUri> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, out_ptr(error)));
+  if (!uri)
+    return Error{"open refused: \"" + text + "\" is not a valid address (" + error_message(error, "not an address") +
+                 ")"};
+  std::string scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
   bool has_host = host && *host;
-  g_uri_unref(uri);
+  uri.reset();
   std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                  [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
   constexpr std::array<std::string_view, 4> allowed{"http", "https", "mailto", "tel"};

@@ -2,6 +2,7 @@
 // desktop's default handler (see open_target.h for what is refused).
 #include <gio/gio.h>
 
+#include "shell/base/gobject_ptr.h"
 #include "shell/modules/module_args.h"
 #include "shell/modules/service/open_target.h"
 #include "shell/modules/service/service_modules.h"
@@ -15,12 +16,10 @@ struct PendingOpen {
 };
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PendingOpen> pending(static_cast<PendingOpen*>(data));
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri_finish(result, &error)) return answer_json(pending->call, nullptr);
-  std::string text = error ? error->message : "no handler";
-  if (error) g_error_free(error);
-  answer_error(pending->call, "cannot open \"" + pending->target + "\": " + text);
+  std::unique_ptr<PendingOpen> pending = take_back<PendingOpen>(data);
+  GUniquePtr<GError> error;
+  if (g_app_info_launch_default_for_uri_finish(result, out_ptr(error))) return answer_json(pending->call, nullptr);
+  answer_error(pending->call, "cannot open \"" + pending->target + "\": " + error_message(error, "no handler"));
 }
 
 }  // namespace
@@ -37,8 +36,9 @@ CommandMap shell_commands(App&) {
       return answer_error(call, "open refused: only the desktop's default handler is used, not a named program");
     Result<std::string> target = checked_open_target(path.value());
     if (!target) return answer_error(call, target.error());
-    auto* pending = new PendingOpen{std::move(call), target.value()};  // owned by on_launched
-    g_app_info_launch_default_for_uri_async(pending->target.c_str(), nullptr, nullptr, on_launched, pending);
+    auto pending = std::make_unique<PendingOpen>(PendingOpen{std::move(call), target.value()});
+    const std::string& uri = pending->target;
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, on_launched, hand_over(std::move(pending)));
   };
   return commands;
 }

@@ -1,6 +1,8 @@
 // The tray image file: exact pixels, a private folder, removed with its owner.
 #include "shell/tray/icon_file.h"
 
+#include "shell/base/gobject_ptr.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
@@ -48,20 +50,20 @@ TEST(IconFile, WritesThePixelsExactlyIntoAPrivateFolderAndRemovesIt) {
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    GError* error = nullptr;
-    GdkPixbuf* read = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    ASSERT_NE(read, nullptr) << error->message;
-    EXPECT_EQ(gdk_pixbuf_get_width(read), 3);
-    EXPECT_EQ(gdk_pixbuf_get_height(read), 2);
-    ASSERT_TRUE(gdk_pixbuf_get_has_alpha(read));
-    const guchar* pixels = gdk_pixbuf_get_pixels(read);
-    const int stride = gdk_pixbuf_get_rowstride(read);
+    GUniquePtr<GError> error;
+    auto read = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(path.c_str(), out_ptr(error)));
+    ASSERT_NE(read.get(), nullptr) << error->message;
+    EXPECT_EQ(gdk_pixbuf_get_width(read.get()), 3);
+    EXPECT_EQ(gdk_pixbuf_get_height(read.get()), 2);
+    ASSERT_TRUE(gdk_pixbuf_get_has_alpha(read.get()));
+    const guchar* pixels = gdk_pixbuf_get_pixels(read.get());
+    const int stride = gdk_pixbuf_get_rowstride(read.get());
     const auto expected = sample_pixels();
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3 * 4; ++x)
         EXPECT_EQ(pixels[y * stride + x], expected[static_cast<size_t>(y * 12 + x)])
             << "row " << y << " byte " << x;
-    g_object_unref(read);
+    read = {};
 
     // Moving hands the folder over; only the last owner removes it.
     IconFile moved = std::move(file).value();

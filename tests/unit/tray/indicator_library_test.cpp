@@ -1,6 +1,8 @@
 // Loading the indicator library by name: which names are passed over, and why.
 #include "shell/tray/indicator_library.h"
 
+#include "shell/base/gobject_ptr.h"
+
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <glib.h>
@@ -15,10 +17,9 @@ namespace {
 class IndicatorLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("indicator-test-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    dir_ = dir;
-    g_free(dir);
+    GUniquePtr<gchar> dir(g_dir_make_tmp("indicator-test-XXXXXX", nullptr));
+    ASSERT_NE(dir.get(), nullptr);
+    dir_ = dir.get();
     // dlopen refuses an empty file ("file too short").
     empty_ = dir_ + "/empty.so";
     std::ofstream(empty_).close();
