@@ -25,10 +25,9 @@ namespace {
 // GTK with no application identifier: no single-instance registration, so
 // every launch stays an independent process.
 void init_gtk_or_die() {
-  GError* raw_error = nullptr;
-  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) return;
-  GUniquePtr<GError> error(raw_error);
-  std::string text = error ? error->message : "unknown error";
+  GUniquePtr<GError> error;
+  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, out_ptr(error))) return;
+  std::string text = error_message(error, "unknown error");
   // GTK leaves the display name out of its message; name it, as users need it.
   if (text.ends_with(": ")) {
     const char* display = g_getenv("DISPLAY");

@@ -24,8 +24,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   App& app = *static_cast<App*>(data);
   // Only the one origin the shell serves; another host would be a second
   // origin with the same files, which nothing should load.
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr), &g_uri_unref);
+  GUniquePtr<GUri> uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
   const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
   if (!host || std::string_view(host) != kAssetHost) {
     finish_with_error(request, "unknown host for the asset scheme");

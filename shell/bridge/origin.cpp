@@ -1,5 +1,7 @@
 #include "shell/bridge/origin.h"
 
+#include "shell/base/gobject_ptr.h"
+
 #include <glib.h>
 
 #include <memory>
@@ -9,8 +11,7 @@ namespace shell {
 
 Origin origin_of(std::string_view uri) {
   std::string text(uri);
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> parsed(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr),
-                                                        &g_uri_unref);
+  GUniquePtr<GUri> parsed(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!parsed) return Origin::remote;
   const char* scheme = g_uri_get_scheme(parsed.get());
   const char* host = g_uri_get_host(parsed.get());

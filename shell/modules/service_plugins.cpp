@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/base/gobject_ptr.h"
 #include "shell/modules/module_args.h"
 #include "shell/modules/module_registry.h"
 #include "shell/modules/service/service_modules.h"
@@ -96,10 +97,9 @@ std::optional<std::string> startup_deep_link(std::span<const std::string> argume
                                              std::span<const std::string> schemes) {
   if (arguments.size() != 2) return std::nullopt;
   const std::string& candidate = arguments[1];
-  GUri* uri = g_uri_parse(candidate.c_str(), G_URI_FLAGS_NONE, nullptr);
+  GUniquePtr<GUri> uri(g_uri_parse(candidate.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return std::nullopt;
-  std::string scheme = ascii_lower(g_uri_get_scheme(uri));
-  g_uri_unref(uri);
+  std::string scheme = ascii_lower(g_uri_get_scheme(uri.get()));
   // Schemes compare without regard to case (RFC 3986, 3.1).
   for (const std::string& known : schemes)
     if (ascii_lower(known) == scheme) return candidate;

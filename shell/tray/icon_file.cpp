@@ -18,12 +18,9 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
   if (image.width() > INT_MAX / 4 || image.height() > INT_MAX)
     return Error{"tray icon image is too large"};
 
-  GError* raw_error = nullptr;
-  GUniquePtr<gchar> folder(g_dir_make_tmp("tray-icon-XXXXXX", &raw_error));
-  if (!folder) {
-    GUniquePtr<GError> error(raw_error);
-    return Error{std::string("cannot create a folder for the tray icon: ") + error->message};
-  }
+  GUniquePtr<GError> error;
+  GUniquePtr<gchar> folder(g_dir_make_tmp("tray-icon-XXXXXX", out_ptr(error)));
+  if (!folder) return Error{"cannot create a folder for the tray icon: " + error_message(error, "unknown error")};
   IconFile file(folder.get(), std::string(folder.get()) + "/icon.png");
 
   // The pixbuf only reads the bytes during the save below.
@@ -32,10 +29,8 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
       static_cast<int>(image.width()), static_cast<int>(image.height()),
       static_cast<int>(image.width() * 4), nullptr, nullptr));
   if (!pixbuf) return Error{"cannot make an image from the tray icon pixels"};
-  if (!gdk_pixbuf_save(pixbuf.get(), file.path_.c_str(), "png", &raw_error, nullptr)) {
-    GUniquePtr<GError> error(raw_error);
-    return Error{std::string("cannot write the tray icon: ") + error->message};
-  }
+  if (!gdk_pixbuf_save(pixbuf.get(), file.path_.c_str(), "png", out_ptr(error), nullptr))
+    return Error{"cannot write the tray icon: " + error_message(error, "unknown error")};
   return file;
 }
 

@@ -25,14 +25,13 @@ using CallRef = std::shared_ptr<ScriptCall>;
 
 void on_script_done(GObject* source, GAsyncResult* async_result, gpointer data) {
   // The callback owns one reference: the caller may have given up waiting.
-  std::unique_ptr<CallRef> call(static_cast<CallRef*>(data));
-  GError* raw_error = nullptr;
+  std::unique_ptr<CallRef> call = shell::take_back<CallRef>(data);
+  shell::GUniquePtr<GError> error;
   auto value = shell::GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), async_result, &raw_error));
-  shell::GUniquePtr<GError> error(raw_error);
+      WEBKIT_WEB_VIEW(source), async_result, shell::out_ptr(error)));
   ScriptResult& result = (*call)->result;
   if (!value) {
-    result = {false, error ? error->message : "no result"};
+    result = {false, shell::error_message(error, "no result")};
   } else {
     shell::GUniquePtr<gchar> json(jsc_value_to_json(value.get(), 0));
     result = {true, json ? json.get() : "undefined"};
@@ -52,7 +51,7 @@ std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std
                                                GVariant* arguments, const char* world) {
   auto call = std::make_shared<ScriptCall>();
   webkit_web_view_call_async_javascript_function(webview, body.c_str(), -1, arguments, world, nullptr, nullptr,
-                                                 on_script_done, std::make_unique<CallRef>(call).release());
+                                                 on_script_done, shell::hand_over(std::make_unique<CallRef>(call)));
   return call;
 }
 

@@ -36,16 +36,16 @@ inline std::optional<std::string> run_tool(const std::vector<std::string>& argv)
   g_subprocess_communicate_utf8_async(
       process.get(), nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<DoneRef> held(static_cast<DoneRef*>(data));
+        std::unique_ptr<DoneRef> held = shell::take_back<DoneRef>(data);
         Done& d = **held;
-        gchar* raw_out = nullptr;
-        d.ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &raw_out, nullptr, nullptr) &&
+        shell::GUniquePtr<gchar> out;
+        d.ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, shell::out_ptr(out), nullptr,
+                                                    nullptr) &&
                g_subprocess_get_successful(G_SUBPROCESS(source));
-        shell::GUniquePtr<gchar> out(raw_out);
         if (out) d.out = out.get();
         d.finished = true;
       },
-      std::make_unique<DoneRef>(done).release());
+      shell::hand_over(std::make_unique<DoneRef>(done)));
   if (!iterate_until([&] { return done->finished; }, 20)) g_subprocess_force_exit(process.get());
   iterate_until([&] { return done->finished; }, 5);
   if (!done->ok) return std::nullopt;

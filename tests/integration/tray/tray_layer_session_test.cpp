@@ -35,9 +35,8 @@ GUniquePtr<GVariant> call_self(const std::string& path, const char* interface, c
       nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* p = static_cast<Pending*>(data);
-        GError* raw_error = nullptr;
-        p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
-        GUniquePtr<GError> error(raw_error);
+        GUniquePtr<GError> error;
+        p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out_ptr(error));
         if (error) p->error = error->message;
         p->done = true;
       },
@@ -161,9 +160,8 @@ TEST(TrayLayer, ExportsTheMenuVisiblyAndReportsActivatedIds) {
   const std::string icon_name = g_variant_get_string(property_value(icon).get(), nullptr);
   ASSERT_TRUE(tray.value()->icon_path());
   EXPECT_EQ(icon_name, *tray.value()->icon_path());
-  GError* raw_error = nullptr;
-  auto written = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(icon_name.c_str(), &raw_error));
-  GUniquePtr<GError> error(raw_error);
+  GUniquePtr<GError> error;
+  auto written = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(icon_name.c_str(), out_ptr(error)));
   ASSERT_NE(written.get(), nullptr) << error->message;
   EXPECT_EQ(gdk_pixbuf_get_width(written.get()), 32);
   EXPECT_EQ(gdk_pixbuf_get_height(written.get()), 32);

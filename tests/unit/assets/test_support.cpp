@@ -42,20 +42,16 @@ CommandResult run_command(const std::vector<std::string>& argv) {
   std::vector<gchar*> args;
   for (const std::string& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
   args.push_back(nullptr);
-  gchar* out = nullptr;
-  gchar* err = nullptr;
+  shell::GUniquePtr<gchar> out;
+  shell::GUniquePtr<gchar> err;
   gint wait_status = 0;
-  GError* error = nullptr;
+  shell::GUniquePtr<GError> error;
   CommandResult result;
-  if (!g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
-                    &wait_status, &error)) {
-    shell::GUniquePtr<GError> owned(error);
-    throw std::runtime_error("cannot run " + argv[0] + ": " + owned->message);
-  }
-  shell::GUniquePtr<gchar> owned_out(out);
-  shell::GUniquePtr<gchar> owned_err(err);
-  result.standard_output = out ? out : "";
-  result.standard_error = err ? err : "";
+  if (!g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, shell::out_ptr(out),
+                    shell::out_ptr(err), &wait_status, shell::out_ptr(error)))
+    throw std::runtime_error("cannot run " + argv[0] + ": " + shell::error_message(error, "unknown error"));
+  result.standard_output = out ? out.get() : "";
+  result.standard_error = err ? err.get() : "";
   result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return result;
 }

@@ -26,11 +26,10 @@ std::vector<std::uint8_t> sample_pixels() {
 // Folders of tray icons currently under the temporary folder.
 std::vector<std::string> icon_folders() {
   std::vector<std::string> names;
-  GDir* dir = g_dir_open(g_get_tmp_dir(), 0, nullptr);
+  GUniquePtr<GDir> dir(g_dir_open(g_get_tmp_dir(), 0, nullptr));
   if (!dir) return names;
-  while (const gchar* name = g_dir_read_name(dir))
+  while (const gchar* name = g_dir_read_name(dir.get()))
     if (g_str_has_prefix(name, "tray-icon-")) names.emplace_back(name);
-  g_dir_close(dir);
   return names;
 }
 
