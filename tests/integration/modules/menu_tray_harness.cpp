@@ -12,8 +12,10 @@
 #include "lumivane/context.h"
 #include "page_driver.h"
 #include "run_harness_app.h"
+#include "run_tool.h"
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
+#include "shell/base/gobject_ptr.h"
 #include "shell/base/log_line.h"
 
 namespace {
@@ -38,48 +40,13 @@ std::string page(const std::string& body) {
          body;
 }
 
-// Runs a program while the main loop keeps running (the D-Bus menu being
-// read is served by this process); its standard output, or nothing.
-std::optional<std::string> run_tool(const std::vector<std::string>& argv) {
-  std::vector<const char*> args;
-  for (const std::string& a : argv) args.push_back(a.c_str());
-  args.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* process = g_subprocess_newv(
-      args.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error);
-  if (!process) {
-    if (error) g_error_free(error);
-    return std::nullopt;
-  }
-  struct Done {
-    bool finished = false;
-    bool ok = false;
-    std::string out;
-  } done;
-  g_subprocess_communicate_utf8_async(
-      process, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* d = static_cast<Done*>(data);
-        char* out = nullptr;
-        d->ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, nullptr) &&
-                g_subprocess_get_successful(G_SUBPROCESS(source));
-        if (out) d->out = out;
-        g_free(out);
-        d->finished = true;
-      },
-      &done);
-  if (!harness::iterate_until([&] { return done.finished; }, 20)) g_subprocess_force_exit(process);
-  harness::iterate_until([&] { return done.finished; }, 5);
-  g_object_unref(process);
-  if (!done.ok) return std::nullopt;
-  return done.out;
-}
+using harness::run_tool;
 
+// The unique name of this process's session-bus connection, which serves the
+// D-Bus menus being read.
 std::string bus_name() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  std::string name = bus ? g_dbus_connection_get_unique_name(bus) : "";
-  if (bus) g_object_unref(bus);
-  return name;
+  auto bus = shell::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  return bus ? g_dbus_connection_get_unique_name(bus.get()) : "";
 }
 
 std::optional<std::string> gdbus(const std::string& path, const std::string& method,
@@ -102,32 +69,30 @@ std::optional<std::vector<Entry>> layout(const std::string& menu_path) {
   std::optional<std::string> out =
       gdbus(menu_path, "com.canonical.dbusmenu.GetLayout", {"0", "1", "['label','type','visible','enabled']"});
   if (!out) return std::nullopt;
-  GVariant* reply = g_variant_parse(nullptr, out->c_str(), nullptr, nullptr, nullptr);
+  using shell::GUniquePtr;
+  GUniquePtr<GVariant> reply(g_variant_parse(nullptr, out->c_str(), nullptr, nullptr, nullptr));
   if (!reply) return std::nullopt;
   std::vector<Entry> entries;
-  GVariant* root = g_variant_get_child_value(reply, 1);
-  GVariant* children = g_variant_get_child_value(root, 2);
-  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-    GVariant* boxed = g_variant_get_child_value(children, i);
-    GVariant* child = g_variant_get_variant(boxed);
+  GUniquePtr<GVariant> root(g_variant_get_child_value(reply.get(), 1));
+  GUniquePtr<GVariant> children(g_variant_get_child_value(root.get(), 2));
+  for (gsize i = 0; i < g_variant_n_children(children.get()); ++i) {
+    GUniquePtr<GVariant> boxed(g_variant_get_child_value(children.get(), i));
+    GUniquePtr<GVariant> child(g_variant_get_variant(boxed.get()));
     Entry entry;
-    GVariant* props = nullptr;
-    g_variant_get(child, "(i@a{sv}@av)", &entry.id, &props, nullptr);
+    GVariant* raw_props = nullptr;
+    g_variant_get(child.get(), "(i@a{sv}@av)", &entry.id, &raw_props, nullptr);
+    GUniquePtr<GVariant> props(raw_props);
     const char* text = nullptr;
-    if (g_variant_lookup(props, "type", "&s", &text) && std::string(text) == "separator") entry.label = "<separator>";
-    else if (g_variant_lookup(props, "label", "&s", &text)) entry.label = text;
+    if (g_variant_lookup(props.get(), "type", "&s", &text) && std::string(text) == "separator")
+      entry.label = "<separator>";
+    else if (g_variant_lookup(props.get(), "label", "&s", &text))
+      entry.label = text;
     gboolean flag = TRUE;
-    if (g_variant_lookup(props, "visible", "b", &flag)) entry.visible = flag;
+    if (g_variant_lookup(props.get(), "visible", "b", &flag)) entry.visible = flag;
     flag = TRUE;
-    if (g_variant_lookup(props, "enabled", "b", &flag)) entry.enabled = flag;
+    if (g_variant_lookup(props.get(), "enabled", "b", &flag)) entry.enabled = flag;
     entries.push_back(entry);
-    g_variant_unref(props);
-    g_variant_unref(child);
-    g_variant_unref(boxed);
   }
-  g_variant_unref(children);
-  g_variant_unref(root);
-  g_variant_unref(reply);
   return entries;
 }
 

@@ -4,7 +4,6 @@
 // the records of the peers that modules_test.sh starts.
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
 #include "page_driver.h"
+#include "run_harness_app.h"
 #include "run_tool.h"
 #include "shell/acl/scope_dirs.h"
 #include "shell/app/app.h"
@@ -348,10 +348,5 @@ int main() {
   shell::register_plugin(builder, shell::make_clipboard_manager_plugin());
   shell::register_plugin(builder, shell::make_deep_link_plugin());
   shell::set_setup_hook(builder, run);
-  auto app = shell::build_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
-  if (!app) {
-    std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
-    return 2;
-  }
-  shell::run_app(std::move(app).value());
+  harness::run_harness_app(std::move(builder), lumivane::generate_context(harness::make_asset_store()));
 }
