@@ -71,6 +71,20 @@ Result<std::optional<double>> optional_number(const CommandInvocation& invocatio
   return std::optional<double>(value.value()->get<double>());
 }
 
+Result<std::string> required_string(const CommandInvocation& invocation, std::string_view key) {
+  Result<std::optional<std::string>> value = optional_string(invocation, key);
+  if (!value) return Error{value.error()};
+  if (!value.value()) return Error{argument_error(invocation.command, key, "missing required key")};
+  return *std::move(value).value();
+}
+
+Result<bool> required_bool(const CommandInvocation& invocation, std::string_view key) {
+  Result<std::optional<bool>> value = optional_bool(invocation, key);
+  if (!value) return Error{value.error()};
+  if (!value.value()) return Error{argument_error(invocation.command, key, "missing required key")};
+  return *value.value();
+}
+
 Result<std::uint32_t> required_uint(const CommandInvocation& invocation, std::string_view key) {
   Result<const Json*> value = optional_member(invocation, key);
   if (!value) return Error{value.error()};

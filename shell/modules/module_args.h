@@ -29,6 +29,9 @@ Result<std::optional<std::string>> optional_string(const CommandInvocation& invo
 Result<std::optional<bool>> optional_bool(const CommandInvocation& invocation, std::string_view key);
 Result<std::optional<double>> optional_number(const CommandInvocation& invocation, std::string_view key);
 Result<std::uint32_t> required_uint(const CommandInvocation& invocation, std::string_view key);
+// As optional_string / optional_bool, with an absent or null member an error.
+Result<std::string> required_string(const CommandInvocation& invocation, std::string_view key);
+Result<bool> required_bool(const CommandInvocation& invocation, std::string_view key);
 Result<std::vector<std::string>> string_list(const CommandInvocation& invocation, std::string_view key);
 
 // Readers of a member of a nested object (an "options" record); same rules.

@@ -223,10 +223,9 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
   c["get"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> menu = node_at(call, resources, "rid");
     if (!menu) return answer_error(call, menu.error());
-    Result<std::optional<std::string>> id = optional_string(call, "id");
+    Result<std::string> id = required_string(call, "id");
     if (!id) return answer_error(call, id.error());
-    if (!id.value()) return answer_error(call, argument_error(call.command, "id", "missing required key"));
-    answer_json(call, item_answer(menu.value()->find(*id.value())));
+    answer_json(call, item_answer(menu.value()->find(id.value())));
   };
   c["text"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> node = node_at(call, resources, "rid");
@@ -248,10 +247,9 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
   c["set_enabled"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> node = node_at(call, resources, "rid");
     if (!node) return answer_error(call, node.error());
-    Result<std::optional<bool>> on = optional_bool(call, "enabled");
+    Result<bool> on = required_bool(call, "enabled");
     if (!on) return answer_error(call, on.error());
-    if (!on.value()) return answer_error(call, argument_error(call.command, "enabled", "missing required key"));
-    answer_status(call, node.value()->set_enabled(*on.value()));
+    answer_status(call, node.value()->set_enabled(on.value()));
   };
   c["is_checked"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> node = node_at(call, resources, "rid");
@@ -261,10 +259,9 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
   c["set_checked"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> node = node_at(call, resources, "rid");
     if (!node) return answer_error(call, node.error());
-    Result<std::optional<bool>> on = optional_bool(call, "checked");
+    Result<bool> on = required_bool(call, "checked");
     if (!on) return answer_error(call, on.error());
-    if (!on.value()) return answer_error(call, argument_error(call.command, "checked", "missing required key"));
-    answer_status(call, node.value()->set_checked(*on.value()));
+    answer_status(call, node.value()->set_checked(on.value()));
   };
   c["set_accelerator"] = [&resources](CommandInvocation& call) {
     Result<NodePtr> node = node_at(call, resources, "rid");

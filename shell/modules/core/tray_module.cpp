@@ -201,10 +201,9 @@ ModuleCommand setter(ResourceTable& resources, F apply) {
 }
 
 Status read_flag(const CommandInvocation& call, std::string_view key, bool& into) {
-  Result<std::optional<bool>> value = optional_bool(call, key);
+  Result<bool> value = required_bool(call, key);
   if (!value) return Error{value.error()};
-  if (!value.value()) return Error{argument_error(call.command, key, "missing required key")};
-  into = *value.value();
+  into = value.value();
   return ok_status();
 }
 
@@ -222,24 +221,22 @@ CommandMap tray_commands(ResourceTable& resources) {
   CommandMap c;
   c["new"] = [&resources, registry](CommandInvocation& call) { make_tray(call, resources, *registry); };
   c["get_by_id"] = [&resources, registry](CommandInvocation& call) {
-    Result<std::optional<std::string>> id = optional_string(call, "id");
+    Result<std::string> id = required_string(call, "id");
     if (!id) return answer_error(call, id.error());
-    if (!id.value()) return answer_error(call, argument_error(call.command, "id", "missing required key"));
-    auto it = registry->by_id.find(*id.value());
+    auto it = registry->by_id.find(id.value());
     if (it == registry->by_id.end() || !resources.get<PageTray>(it->second)) return answer_json(call, nullptr);
     answer_json(call, it->second);
   };
   c["remove_by_id"] = [&resources, registry](CommandInvocation& call) {
-    Result<std::optional<std::string>> id = optional_string(call, "id");
+    Result<std::string> id = required_string(call, "id");
     if (!id) return answer_error(call, id.error());
-    if (!id.value()) return answer_error(call, argument_error(call.command, "id", "missing required key"));
-    auto it = registry->by_id.find(*id.value());
+    auto it = registry->by_id.find(id.value());
     bool known = it != registry->by_id.end() && resources.get<PageTray>(it->second);
     if (it != registry->by_id.end()) {
       resources.close(it->second);
       registry->by_id.erase(it);
     }
-    if (!known) return answer_error(call, "no tray icon with id \"" + *id.value() + "\"");
+    if (!known) return answer_error(call, "no tray icon with id \"" + id.value() + "\"");
     answer_json(call, nullptr);
   };
   c["set_icon"] = setter(resources, [&resources](CommandInvocation& call, PageTray& tray) -> Status {
