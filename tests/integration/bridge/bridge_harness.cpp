@@ -12,6 +12,7 @@
 
 #include "lumivane/asset_tables.h"
 #include "lumivane/context.h"
+#include "checks.h"
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "shell/app/app.h"
@@ -25,16 +26,9 @@
 
 namespace {
 
-int failures = 0;
-std::string g_mode;
+using harness::expect;
 
-void expect(const std::string& name, const harness::ScriptResult& got, const std::string& expected) {
-  std::string line = (got.ok && got.text == expected) ? "ok - " + name
-                                                       : "not ok - " + name + "\n    expected: " + expected +
-                                                             "\n    got: " + (got.ok ? "" : "error: ") + got.text;
-  if (!(got.ok && got.text == expected)) ++failures;
-  shell::write_log_line(line);
-}
+std::string g_mode;
 
 // Awaits one call from the page and shows its outcome as ["ok", value] or ["error", text].
 // Serialised in the page: a value crossing back to the test loses its key order.
@@ -202,9 +196,8 @@ shell::Status run(shell::App& app) {
   // Stop from the page; the driver then waits for the detector's stop line.
   expect("stop_game_detector", page_json(view, call("'stop_game_detector'")), R"(["ok",null])");
   check_remote(view);
-  shell::write_log_line(std::to_string(failures) + " failure(s)");
   harness::iterate_until([] { return false; }, 3);  // the stop line comes within one period
-  shell::request_exit(app, failures == 0 ? 0 : 1);
+  harness::finish_checks(app);
   return shell::ok_status();
 }
 

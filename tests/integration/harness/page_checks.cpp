@@ -9,6 +9,7 @@
 
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
+#include "checks.h"
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "shell/app/webview.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-int failures = 0;
-
-void expect(const std::string& name, const harness::ScriptResult& got, const std::string& expected) {
-  if (got.ok && got.text == expected) {
-    std::printf("ok - %s\n", name.c_str());
-  } else {
-    ++failures;
-    std::printf("not ok - %s\n    expected: %s\n    got: %s%s\n", name.c_str(), expected.c_str(),
-                got.ok ? "" : "error: ", got.text.c_str());
-  }
-  std::fflush(stdout);
-}
+using harness::expect;
 
 void expect_true(const std::string& name, bool value, const std::string& detail = "") {
   expect(name, {true, value ? "true" : "false"}, value ? "true" : detail);
@@ -150,8 +140,7 @@ shell::Status run_checks(shell::App& app) {
   check_module_scripts_without_bridge(view, context);
   check_data_folder(context);
   check_start_page_fallbacks(view);
-  std::printf("%d failure(s)\n", failures);
-  shell::request_exit(app, failures == 0 ? 0 : 1);
+  harness::finish_checks(app);
   return shell::ok_status();
 }
 

@@ -10,6 +10,7 @@
 
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
+#include "checks.h"
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "run_tool.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-int failures = 0;
-
-void report(const std::string& name, bool ok, const std::string& detail) {
-  if (!ok) ++failures;
-  shell::write_log_line((ok ? "ok - " : "not ok - ") + name + (ok ? "" : "\n    " + detail));
-}
-
-void expect(const std::string& name, const harness::ScriptResult& got, const std::string& expected) {
-  report(name, got.ok && got.text == expected,
-         "expected: " + expected + "\n    got: " + (got.ok ? "" : "error: ") + got.text);
-}
+using harness::expect;
+using harness::report;
 
 // A page script body with `inv` (the invoke function) and `ev` (the events
 // the page received so far) in scope.
@@ -312,8 +304,7 @@ shell::Status run(shell::App& app) {
   report("start page loads", harness::load_page(view, "app://localhost/index.html"), "did not load");
   check_menus(view);
   check_tray(view);
-  shell::write_log_line(std::to_string(failures) + " failure(s)");
-  shell::request_exit(app, failures == 0 ? 0 : 1);
+  harness::finish_checks(app);
   return shell::ok_status();
 }
 

@@ -12,6 +12,7 @@
 
 #include "harness/asset_tables.h"
 #include "lumivane/context.h"
+#include "checks.h"
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "run_tool.h"
@@ -24,17 +25,8 @@
 
 namespace {
 
-int failures = 0;
-
-void report(const std::string& name, bool ok, const std::string& detail) {
-  if (!ok) ++failures;
-  shell::write_log_line((ok ? "ok - " : "not ok - ") + name + (ok ? "" : "\n    " + detail));
-}
-
-void expect(const std::string& name, const harness::ScriptResult& got, const std::string& expected) {
-  bool ok = got.ok && got.text == expected;
-  report(name, ok, "expected: " + expected + "\n    got: " + (got.ok ? "" : "error: ") + got.text);
-}
+using harness::expect;
+using harness::report;
 
 // Objects are compared as the page writes them (JSON.stringify keeps member
 // order; the engine's own JSON export of a result does not).
@@ -332,8 +324,7 @@ shell::Status run(shell::App& app) {
   check_shell_open(view);
   check_fs(app, view);
   check_window_and_more(view);
-  shell::write_log_line(std::to_string(failures) + " failure(s)");
-  shell::request_exit(app, failures == 0 ? 0 : 1);
+  harness::finish_checks(app);
   return shell::ok_status();
 }
 
