@@ -7,13 +7,8 @@ pids=()
 tmp=$(mktemp -d)
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$tmp"; }
 trap cleanup EXIT
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-deadline=$(( $(date +%s) + 30 ))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  [ "$(date +%s)" -lt "$deadline" ] || { echo "openbox did not start" >&2; exit 1; }
-  sleep 0.05
-done
+wm=$("$(dirname "$0")/../start-window-manager") || exit 1
+pids+=("$wm")
 TMPDIR="$tmp" "$1"
 left=$(find "$tmp" -maxdepth 1 -name 'tray-icon-*')
 if [ -n "$left" ]; then

@@ -51,9 +51,7 @@ x-scheme-handler/https=test-browser.desktop
 x-scheme-handler/http=test-browser.desktop
 LIST
 
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
-  || { echo "openbox did not start" >&2; exit 1; }
+wm=$("$(dirname "$0")/../start-window-manager") || exit 1
+pids+=("$wm")
 
 "$harness"

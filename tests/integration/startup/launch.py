@@ -29,7 +29,9 @@ class Launch:
             return f.read()
 
     def lines(self):
-        return self.stdout_bytes().decode("utf-8").splitlines()
+        # Only whole lines: a read may catch a line while it is being written.
+        data = self.stdout_bytes()
+        return data[: data.rfind(b"\n") + 1].decode("utf-8").splitlines()
 
     def stderr_text(self):
         with open(self.err_path, "rb") as f:

@@ -14,7 +14,9 @@ CAPTURE_PREFIX = "🎯 [DeepLink/CLI] Capturado: "
 
 
 def read_text(path):
-    with open(path, encoding="utf-8") as f:
+    # Polled while the program writes: a line caught half-written must not
+    # raise; once the program has ended the text is whole.
+    with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
 
 

@@ -25,26 +25,11 @@ wait_until() {
   done
 }
 
-wm_running() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) && grep -q "window id" <<<"$check"
-}
-wm_ready_or_gone() { wm_running || ! kill -0 "$1" 2>/dev/null; }
-
-# Openbox now and then fails to open a display that is up (seen under heavy
-# parallel load); it then exits at once, and a second start succeeds.
+# A window manager, stopped with the other processes the test started.
 start_window_manager() {
-  local log attempt pid
-  log=$(mktemp)
-  for attempt in 1 2 3; do
-    openbox --sm-disable >"$log" 2>&1 &
-    pid=$!
-    STARTED_PIDS+=("$pid")
-    wait_until 10 wm_ready_or_gone "$pid" || break
-    if wm_running; then rm -f "$log"; return 0; fi
-  done
-  cat "$log" >&2
-  fail "openbox did not start"
+  local pid
+  pid=$("$(dirname "${BASH_SOURCE[0]}")/../start-window-manager") || fail "openbox did not start"
+  STARTED_PIDS+=("$pid")
 }
 
 # Unique bus names owned by process $1, newest first.
