@@ -98,8 +98,8 @@ Status apply_icon(PageTray& tray, const std::shared_ptr<Image>& image) {
   }
   if (tray.indicator) {
     // The indicator takes a new icon through its writable "icon-name".
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(tray.indicator.get()), "icon-name");
-    if (!spec || !(spec->flags & G_PARAM_WRITABLE)) return Error{"the indicator library cannot change its icon"};
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(tray.indicator.get()), "icon-name");
+    if (!property || !(property->flags & G_PARAM_WRITABLE)) return Error{"the indicator library cannot change its icon"};
     g_object_set(tray.indicator.get(), "icon-name", file ? file->path().c_str() : "", nullptr);
   }
   tray.icon_file = std::move(file);  // the old file goes only once it is no longer shown
