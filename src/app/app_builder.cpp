@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "shell/modules/service_plugins.h"
-#include "src/app/hooks.h"
+#include "src/commands/commands.h"
 #include "src/tray/tray.h"
 
 namespace lumivane {
