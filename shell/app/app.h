@@ -140,7 +140,6 @@ void emit_event(App& app, std::string_view event, const nlohmann::ordered_json& 
 // Windows, by label; nullptr when there is no such window.
 Window* get_window(App& app, std::string_view label);
 const std::string& window_label(const Window& window);
-App& window_app(Window& window);
 Status show_window(Window& window);
 Status hide_window(Window& window);
 Status focus_window(Window& window);

@@ -73,19 +73,11 @@ class App {
 
 // Creates the window and its web view from `config` and starts loading its page.
 Result<Window*> create_window(App& app, const WindowConfig& config);
-// Tears down one window (signals, widgets); the App drops it afterwards.
-void destroy_window_widgets(Window& window);
-// The web context shared by every window of `app`, created on first use.
-WebKitWebContext* ensure_web_context(App& app);
 // Creates the web view of `window` with its own user content manager.
 WebKitWebView* create_webview(App& app, Window& window, const WindowConfig& config);
 // The address a configured url resolves to: asset paths go to the asset scheme.
 std::string resolve_window_url(std::string_view url);
 // Registers the asset scheme on `web_context`, served from the app's assets.
 void register_asset_protocol(App& app, WebKitWebContext* web_context);
-// 32 bytes from the OS random source, as hex. Fatal on failure.
-std::string draw_invoke_key();
-// Runs every window-event hook for `event`.
-void dispatch_window_event(Window& window, WindowEvent& event);
 
 }  // namespace shell

@@ -17,6 +17,9 @@ AppBuilder::AppBuilder(AppBuilder&&) noexcept = default;
 AppBuilder& AppBuilder::operator=(AppBuilder&&) noexcept = default;
 AppBuilder::~AppBuilder() = default;
 
+namespace {
+
+// 32 bytes from the OS random source, as hex. Fatal on failure.
 std::string draw_invoke_key() {
   // getrandom(2) reads the kernel's CSPRNG; GLib's g_random is not meant for secrets.
   std::array<unsigned char, 32> bytes{};
@@ -39,6 +42,8 @@ std::string draw_invoke_key() {
   }
   return key;
 }
+
+}  // namespace
 
 AppBuilder new_app_builder() {
   auto impl = std::make_unique<AppBuilder::Impl>();

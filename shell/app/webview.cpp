@@ -35,18 +35,7 @@ std::string app_folder(const gchar* base, const std::string& identifier) {
   return path.get();
 }
 
-}  // namespace
-
-std::string resolve_window_url(std::string_view url) {
-  // A web address keeps its scheme; anything else is a path in the asset store.
-  GUniquePtr<gchar> scheme(g_uri_parse_scheme(std::string(url).c_str()));
-  if (scheme) return std::string(url);
-  std::string resolved(kAssetOrigin);
-  if (!url.starts_with('/')) resolved.push_back('/');
-  resolved.append(url);
-  return resolved;
-}
-
+// The web context shared by every window of `app`, created on first use.
 WebKitWebContext* ensure_web_context(App& app) {
   if (app.web_context) return app.web_context.get();
   // The engine's data lives under the application's own folders, named by its
@@ -61,6 +50,18 @@ WebKitWebContext* ensure_web_context(App& app) {
       GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   register_asset_protocol(app, app.web_context.get());
   return app.web_context.get();
+}
+
+}  // namespace
+
+std::string resolve_window_url(std::string_view url) {
+  // A web address keeps its scheme; anything else is a path in the asset store.
+  GUniquePtr<gchar> scheme(g_uri_parse_scheme(std::string(url).c_str()));
+  if (scheme) return std::string(url);
+  std::string resolved(kAssetOrigin);
+  if (!url.starts_with('/')) resolved.push_back('/');
+  resolved.append(url);
+  return resolved;
 }
 
 WebKitWebView* create_webview(App& app, Window& window, const WindowConfig& config) {

@@ -24,6 +24,10 @@ struct WindowTracking {
 
 int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
+void dispatch_window_event(Window& window, WindowEvent& event) {
+  for (WindowEventHook hook : window.app().setup.window_event_hooks) hook(window, event);
+}
+
 void send_event(Window& window, WindowEvent::Kind kind) {
   WindowEvent event{kind};
   dispatch_window_event(window, event);
@@ -137,20 +141,15 @@ void apply_behaviour(GtkWindow* gtk_window, const WindowConfig& config) {
 
 }  // namespace
 
-Window::~Window() { destroy_window_widgets(*this); }
-
-void destroy_window_widgets(Window& window) {
-  if (!window.gtk_window) return;
-  GtkWidget* widget = window.gtk_window;
-  for (gulong id : window.signal_ids) g_signal_handler_disconnect(widget, id);
-  window.signal_ids.clear();
-  window.gtk_window = nullptr;
-  window.webview = nullptr;
+// Tears down the widgets (signals first); the App drops the record itself.
+Window::~Window() {
+  if (!gtk_window) return;
+  GtkWidget* widget = gtk_window;
+  for (gulong id : signal_ids) g_signal_handler_disconnect(widget, id);
+  signal_ids.clear();
+  gtk_window = nullptr;
+  webview = nullptr;
   gtk_widget_destroy(widget);
-}
-
-void dispatch_window_event(Window& window, WindowEvent& event) {
-  for (WindowEventHook hook : window.app().setup.window_event_hooks) hook(window, event);
 }
 
 Result<Window*> create_window(App& app, const WindowConfig& config) {
@@ -197,7 +196,6 @@ Window* get_window(App& app, std::string_view label) {
 }
 
 const std::string& window_label(const Window& window) { return window.label(); }
-App& window_app(Window& window) { return window.app(); }
 
 GtkWindow* window_gtk(Window& window) {
   return window.gtk_window ? GTK_WINDOW(window.gtk_window) : nullptr;
