@@ -57,7 +57,6 @@ ReplyChannel::~ReplyChannel() {
 void ReplyChannel::answer(CommandAnswer answer) {
   if (!target_) return;
   std::shared_ptr<void> target = std::move(target_);
-  target_.reset();
   GMainContext* main = g_main_context_default();
   // The main thread holds the default context while its loop runs; anything
   // else (a worker, or the main thread between iterations) goes through an
@@ -113,7 +112,7 @@ Result<std::string> string_argument(const CommandInvocation& invocation, std::st
     return Error{argument_error(command, key, "the arguments are raw bytes, not a JSON object")};
   const auto& args = invocation.arguments;
   if (!args.is_object()) return Error{argument_error(command, key, "the arguments are not a JSON object")};
-  auto it = args.find(std::string(key));
+  auto it = args.find(key);
   if (it == args.end()) return Error{argument_error(command, key, "missing required key")};
   if (!it->is_string())
     return Error{argument_error(command, key, std::string("expected a string, found ") + it->type_name())};

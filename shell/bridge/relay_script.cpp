@@ -69,7 +69,11 @@ std::string relay_script(std::string_view invoke_key) {
 }
 
 std::string success_envelope(std::string_view json) {
-  std::string text = R"({"ok":true,"value":)";
+  constexpr std::string_view head = R"({"ok":true,"value":)";
+  // Sized once: a large answer is not copied again by the closing brace.
+  std::string text;
+  text.reserve(head.size() + json.size() + 1);
+  text.append(head);
   text.append(json);
   text.push_back('}');
   return text;
