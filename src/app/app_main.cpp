@@ -92,8 +92,7 @@ void app_main(std::span<char* const> argv) {
   if (std::optional<std::size_t> index = find_deep_link(arguments)) {
     const std::string& link = arguments[*index];
     shell::write_log_line("🎯 [DeepLink/CLI] Capturado: " + link);
-    std::string copy = link;
-    lock_initial_deep_link().link() = std::move(copy);
+    lock_initial_deep_link().link() = link;
   }
 
   auto detector_state = std::make_shared<GameDetectorState>();

@@ -1,5 +1,6 @@
 #include "src/app/argument_list.h"
 
+#include <glib.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -38,18 +39,7 @@ void append_unicode_escape(std::string& out, UChar32 c) {
 }  // namespace
 
 std::optional<std::string> invalid_utf8_report(std::size_t index, std::string_view bytes) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  bool valid = true;
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) {
-      valid = false;
-      break;
-    }
-  }
-  if (valid) return std::nullopt;
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return std::nullopt;
   // Printable ASCII as is, every other byte as \xNN, so the report shows
   // exactly what was passed.
   std::string raw;
