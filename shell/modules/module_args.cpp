@@ -5,6 +5,9 @@
 
 namespace shell {
 
+namespace {
+
+// The argument object, or the error naming `key` when the call sent none.
 Result<const Json*> argument_object(const CommandInvocation& invocation, std::string_view key) {
   if (invocation.raw_arguments)
     return Error{argument_error(invocation.command, key, "the arguments are raw bytes, not a JSON object")};
@@ -12,8 +15,6 @@ Result<const Json*> argument_object(const CommandInvocation& invocation, std::st
     return Error{argument_error(invocation.command, key, "the arguments are not a JSON object")};
   return &invocation.arguments;
 }
-
-namespace {
 
 const Json* member_of(const Json* object, std::string_view key) {
   if (!object || !object->is_object()) return nullptr;
@@ -32,6 +33,13 @@ Result<const Json*> optional_member(const CommandInvocation& invocation, std::st
   Result<const Json*> args = argument_object(invocation, key);
   if (!args) return args;
   return member_of(args.value(), key);
+}
+
+Result<const Json*> optional_object(const CommandInvocation& invocation, std::string_view key) {
+  Result<const Json*> value = optional_member(invocation, key);
+  if (value && value.value() && !value.value()->is_object())
+    return Error{argument_error(invocation.command, key, "expected an object")};
+  return value;
 }
 
 Result<std::optional<std::string>> optional_string_in(const CommandInvocation& invocation, const Json* object,

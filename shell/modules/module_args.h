@@ -20,10 +20,11 @@ namespace shell {
 
 using Json = nlohmann::ordered_json;
 
-// The argument object, or the error naming `key` when the call sent none.
-Result<const Json*> argument_object(const CommandInvocation& invocation, std::string_view key);
 // The member `key` (nullptr when absent or null).
 Result<const Json*> optional_member(const CommandInvocation& invocation, std::string_view key);
+// The member `key` when it is an object (an "options" record), nullptr when
+// absent or null, and an error when it is anything else.
+Result<const Json*> optional_object(const CommandInvocation& invocation, std::string_view key);
 
 Result<std::optional<std::string>> optional_string(const CommandInvocation& invocation, std::string_view key);
 Result<std::optional<bool>> optional_bool(const CommandInvocation& invocation, std::string_view key);

@@ -90,10 +90,9 @@ void make_menu_node(CommandInvocation& call, App& app, ResourceTable& resources,
     return answer_error(call, argument_error(call.command, "kind",
                                              "expected \"Menu\", \"MenuItem\", \"Check\", \"Icon\", \"Predefined\" "
                                              "or \"Submenu\""));
-  Result<const Json*> options = optional_member(call, "options");
+  Result<const Json*> options = optional_object(call, "options");
   if (!options) return answer_error(call, options.error());
   const Json* o = options.value();
-  if (o && !o->is_object()) return answer_error(call, argument_error(call.command, "options", "expected an object"));
 
   MenuItemOptions item;
   auto text_of = [&](std::string_view key) { return optional_string_in(call, o, key); };

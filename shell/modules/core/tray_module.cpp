@@ -125,10 +125,9 @@ void apply_title(PageTray& tray) {
 }
 
 void make_tray(CommandInvocation& call, ResourceTable& resources, TrayRegistry& registry) {
-  Result<const Json*> options = optional_member(call, "options");
+  Result<const Json*> options = optional_object(call, "options");
   if (!options) return answer_error(call, options.error());
   const Json* o = options.value();
-  if (o && !o->is_object()) return answer_error(call, argument_error(call.command, "options", "expected an object"));
   Result<std::optional<std::string>> id = optional_string_in(call, o, "id");
   Result<std::optional<std::string>> tooltip = optional_string_in(call, o, "tooltip");
   Result<std::optional<std::string>> title = optional_string_in(call, o, "title");

@@ -121,10 +121,9 @@ Status add_filters(const CommandInvocation& call, GtkFileChooser* chooser, const
 }
 
 void file_chooser(App& app, CommandInvocation& call, bool save) {
-  Result<const Json*> options = optional_member(call, "options");
+  Result<const Json*> options = optional_object(call, "options");
   if (!options) return answer_error(call, options.error());
   const Json* opts = options.value();
-  if (opts && !opts->is_object()) return answer_error(call, argument_error(call.command, "options", "expected an object"));
   Result<std::optional<std::string>> title = optional_string_in(call, opts, "title");
   Result<std::optional<std::string>> default_path = optional_string_in(call, opts, "defaultPath");
   Result<std::optional<bool>> multiple = optional_bool_in(call, opts, "multiple");

@@ -30,14 +30,6 @@ struct LineReader final : Resource {
   std::ifstream file;
 };
 
-// The options record of a call, or nullptr.
-Result<const Json*> options_of(const CommandInvocation& call) {
-  Result<const Json*> options = optional_member(call, "options");
-  if (options && options.value() && !options.value()->is_object())
-    return Error{argument_error(call.command, "options", "expected an object")};
-  return options;
-}
-
 // The path argument made absolute (against options.baseDir when given) and
 // judged by the scope: the canonical path, or why it is refused.
 Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& call) {
@@ -49,7 +41,7 @@ Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& ca
     if (!local) return Error{argument_error(call.command, "path", "not a valid file address")};
     text = local.get();
   }
-  Result<const Json*> options = options_of(call);
+  Result<const Json*> options = optional_object(call, "options");
   if (!options) return Error{options.error()};
   if (const Json* opts = options.value(); opts && opts->contains("baseDir") && !(*opts)["baseDir"].is_null()) {
     const Json& base = (*opts)["baseDir"];
@@ -97,7 +89,7 @@ Result<CommandMap> fs_commands(App& app) {
   commands["mkdir"] = [fs](CommandInvocation& call) {
     Result<std::string> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
-    Result<const Json*> options = options_of(call);
+    Result<const Json*> options = optional_object(call, "options");
     Result<std::optional<bool>> recursive = optional_bool_in(call, options ? options.value() : nullptr, "recursive");
     if (!recursive) return answer_error(call, recursive.error());
     int mode = 0777;

@@ -27,6 +27,17 @@ TEST(ModuleArgs, OptionalValuesAndTheirErrors) {
             "invalid argument `s` of command `plugin:test|run`: expected a boolean, found string");
 }
 
+TEST(ModuleArgs, OptionsRecords) {
+  CommandInvocation call = call_with(R"({"o":{"a":1}})");
+  EXPECT_EQ(*shell::optional_object(call, "o").value(), Json::parse(R"({"a":1})"));
+  EXPECT_EQ(shell::optional_object(call_with(R"({"o":null})"), "o").value(), nullptr);
+  EXPECT_EQ(shell::optional_object(call_with("{}"), "o").value(), nullptr);
+  for (const char* args : {R"({"o":[]})", R"({"o":"x"})", R"({"o":1})"})
+    EXPECT_EQ(shell::optional_object(call_with(args), "o").error(),
+              "invalid argument `o` of command `plugin:test|run`: expected an object")
+        << args;
+}
+
 TEST(ModuleArgs, UnsignedIntegers) {
   const std::pair<const char*, bool> cases[] = {
       {R"({"k":0})", true},        {R"({"k":4294967295})", true}, {R"({"k":7.0})", true},
