@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/app/app.h"
+#include "shell/base/result.h"
 #include "shell/modules/core/resource_table.h"
 #include "shell/modules/module_registry.h"
 
@@ -23,6 +25,11 @@ std::unique_ptr<Plugin> make_core_modules_plugin();
 // The resources pages hold by number, shared by the modules that hand them
 // out; nullptr before the core modules have started.
 ResourceTable* resource_table(App& app);
+
+// The window named by the call's "label" argument, or `fallback` when it
+// gives none; an error naming the `kind` ("window", "web view") otherwise.
+Result<Window*> labelled_window(App& app, const CommandInvocation& call, const std::string& fallback,
+                                std::string_view kind);
 
 CommandMap app_commands(const AppContext& context);
 CommandMap event_commands(App& app);

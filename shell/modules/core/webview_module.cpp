@@ -12,12 +12,7 @@ namespace shell {
 namespace {
 
 Result<Window*> target_webview(App& app, const CommandInvocation& call) {
-  Result<std::optional<std::string>> label = optional_string(call, "label");
-  if (!label) return Error{label.error()};
-  std::string name = label.value().value_or(call.webview.webview_label);
-  Window* window = get_window(app, name);
-  if (!window) return Error{"web view not found: \"" + name + "\""};
-  return window;
+  return labelled_window(app, call, call.webview.webview_label, "web view");
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ namespace {
 using WindowQuery = Json (*)(GtkWindow* window);
 
 Result<Window*> target_window(App& app, const CommandInvocation& call) {
-  Result<std::optional<std::string>> label = optional_string(call, "label");
-  if (!label) return Error{label.error()};
-  std::string name = label.value().value_or(call.webview.window_label);
-  Window* window = get_window(app, name);
-  if (!window) return Error{"window not found: \"" + name + "\""};
-  return window;
+  return labelled_window(app, call, call.webview.window_label, "window");
 }
 
 GdkWindowState window_state(GtkWindow* window) {
@@ -124,6 +119,16 @@ const std::pair<const char*, WindowQuery> kQueries[] = {
 using WindowAction = Status (*)(Window& window);
 
 }  // namespace
+
+Result<Window*> labelled_window(App& app, const CommandInvocation& call, const std::string& fallback,
+                                std::string_view kind) {
+  Result<std::optional<std::string>> label = optional_string(call, "label");
+  if (!label) return Error{label.error()};
+  std::string name = label.value().value_or(fallback);
+  Window* window = get_window(app, name);
+  if (!window) return Error{std::string(kind) + " not found: \"" + name + "\""};
+  return window;
+}
 
 CommandMap window_commands(App& app) {
   CommandMap commands;
