@@ -39,6 +39,14 @@ std::string call(const std::string& command, const std::string& args_js = "{}") 
 
 std::string js_text(const std::string& text) { return nlohmann::json(text).dump(); }
 
+// Waits (about ten seconds at most) for the page's global `name` to leave
+// 'pending', where a dialog's promise handler puts its answer.
+std::string settled(const std::string& name) {
+  return "for (let i = 0; i < 1000 && " + name + " === 'pending'; i++)"
+         "  await new Promise(r => setTimeout(r, 10));"
+         "return " + name + ";";
+}
+
 // The clipboard owner is this process, so tools run while its loop does.
 using harness::run_tool;
 
@@ -137,9 +145,7 @@ void check_dialogs(WebKitWebView* view) {
   if (asked) {
     run_tool({"xdotool", "windowactivate", "--sync", question.front(), "key", "--clearmodifiers", "Escape"});
     expect("Escape answers false",
-           harness::run_script(view, "for (let i = 0; i < 1000 && answer === 'pending'; i++)"
-                                     "  await new Promise(r => setTimeout(r, 10));"
-                                     "return answer;"),
+           harness::run_script(view, settled("answer")),
            "false");
   }
 
@@ -155,9 +161,7 @@ void check_dialogs(WebKitWebView* view) {
   if (open) {
     run_tool({"xdotool", "windowactivate", "--sync", chooser.front(), "key", "--clearmodifiers", "Return"});
     expect("accepting answers the path",
-           harness::run_script(view, "for (let i = 0; i < 1000 && saved === 'pending'; i++)"
-                                     "  await new Promise(r => setTimeout(r, 10));"
-                                     "return saved;"),
+           harness::run_script(view, settled("saved")),
            js_text(folder + "/report.txt"));
   }
 
