@@ -16,14 +16,7 @@ constexpr int max_links = 40;
 
 // Pushes the components of `text` so that the first one is popped first.
 void push_components(std::vector<std::string>& stack, std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t slash = text.find('/', start);
-    const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> parts = path_components(text);
   stack.insert(stack.end(), parts.rbegin(), parts.rend());
 }
 
@@ -38,6 +31,18 @@ Result<std::string> read_link(const std::string& path, std::size_t size_hint) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> path_components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 Result<std::string> canonical_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return Error{"path contains a NUL byte"};

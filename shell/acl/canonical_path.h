@@ -10,11 +10,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/base/result.h"
 
 namespace shell {
 
 [[nodiscard]] Result<std::string> canonical_path(std::string_view path);
+
+// The non-empty components of `path` between its slashes, in order; they
+// view `path`.
+[[nodiscard]] std::vector<std::string_view> path_components(std::string_view path);
 
 }  // namespace shell

@@ -9,18 +9,6 @@
 namespace shell {
 namespace {
 
-std::vector<std::string_view> split_components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
-    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // A folder's name is literal text inside a pattern.
 std::string escape_glob(std::string_view text) {
   std::string out;
@@ -52,14 +40,14 @@ Result<std::vector<std::string>> compile(std::string_view text, const ScopeDirs&
     // base folder reached through a link still matches.
     Result<std::string> canonical = canonical_path(*folder);
     if (!canonical) return Error{"scope folder for " + std::string(variable) + ": " + canonical.error()};
-    for (const std::string_view part : split_components(canonical.value())) {
+    for (const std::string_view part : path_components(canonical.value())) {
       components.push_back(escape_glob(part));
     }
     rest = slash == std::string_view::npos ? std::string_view{} : text.substr(slash);
   } else if (!text.starts_with('/')) {
     return Error{"scope pattern is not absolute: " + std::string(text)};
   }
-  for (const std::string_view part : split_components(rest)) {
+  for (const std::string_view part : path_components(rest)) {
     if (part == ".") continue;
     if (part == "..") return Error{"scope pattern climbs with \"..\": " + std::string(text)};
     components.emplace_back(part);
@@ -92,7 +80,7 @@ bool FsScope::any_matches(const std::vector<Pattern>& patterns,
 Result<std::string> FsScope::judge(std::string_view path) const {
   Result<std::string> canonical = canonical_path(path);
   if (!canonical) return Error{canonical.error()};
-  const std::vector<std::string_view> parts = split_components(canonical.value());
+  const std::vector<std::string_view> parts = path_components(canonical.value());
   if (any_matches(deny_, parts) || !any_matches(allow_, parts)) {
     return Error{"path not allowed by the file-system scope: " + std::string(path)};
   }

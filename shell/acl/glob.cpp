@@ -119,10 +119,6 @@ bool glob_match(std::string_view pattern, std::string_view text) noexcept {
   return p == pattern.size();
 }
 
-bool glob_is_literal(std::string_view pattern) noexcept {
-  return pattern.find_first_of("*?[\\") == std::string_view::npos;
-}
-
 bool path_glob_match(std::span<const std::string> pattern,
                      std::span<const std::string_view> path) noexcept {
   std::size_t p = 0;

@@ -14,10 +14,6 @@ namespace shell {
 
 [[nodiscard]] bool glob_match(std::string_view pattern, std::string_view text) noexcept;
 
-// True when `pattern` has no wildcard, so it matches only its own text
-// (after removing escapes).
-[[nodiscard]] bool glob_is_literal(std::string_view pattern) noexcept;
-
 // Matches a path split into components against a pattern split the same way.
 // A pattern component "**" matches zero or more whole components; every other
 // component is matched with glob_match against exactly one path component.

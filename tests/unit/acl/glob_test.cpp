@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/acl/canonical_path.h"
 #include "shell/acl/glob.h"
 
 namespace {
@@ -28,19 +29,6 @@ TEST(Glob, Table) {
   for (const auto& c : cases) {
     EXPECT_EQ(shell::glob_match(c.pattern, c.text), c.match) << c.pattern << " vs " << c.text;
   }
-  EXPECT_TRUE(shell::glob_is_literal("main"));
-  EXPECT_FALSE(shell::glob_is_literal("ma*"));
-}
-
-std::vector<std::string_view> split(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const auto slash = path.find('/');
-    if (slash != 0) parts.push_back(path.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
 }
 
 TEST(Glob, PathComponents) {
@@ -63,7 +51,7 @@ TEST(Glob, PathComponents) {
       {{"a", "b*"}, "/a/bc", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shell::path_glob_match(c.pattern, split(c.path)), c.match) << c.path;
+    EXPECT_EQ(shell::path_glob_match(c.pattern, shell::path_components(c.path)), c.match) << c.path;
   }
 }
 
