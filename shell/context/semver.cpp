@@ -56,6 +56,20 @@ std::optional<std::vector<std::string>> parse_identifiers(std::string_view text,
   return out;
 }
 
+// Cuts the identifier list after the first `separator` off the end of `text`
+// into `out`; false when that list is malformed. Without a separator, nothing
+// changes.
+bool take_identifiers(std::string_view& text, char separator, bool pre_release,
+                      std::vector<std::string>& out) {
+  const auto at = text.find(separator);
+  if (at == std::string_view::npos) return true;
+  auto identifiers = parse_identifiers(text.substr(at + 1), pre_release);
+  if (!identifiers) return false;
+  out = std::move(*identifiers);
+  text = text.substr(0, at);
+  return true;
+}
+
 void append_joined(std::string& out, char lead, const std::vector<std::string>& parts) {
   if (parts.empty()) return;
   out.push_back(lead);
@@ -72,19 +86,10 @@ std::optional<SemVer> parse_semver(std::string_view text) {
 
   // Build metadata starts at the first "+"; the pre-release at the first "-"
   // before it (later hyphens are identifier characters).
-  const auto plus = text.find('+');
-  std::string_view core_and_pre = text.substr(0, plus);
-  if (plus != std::string_view::npos) {
-    auto build = parse_identifiers(text.substr(plus + 1), false);
-    if (!build) return std::nullopt;
-    version.build_metadata = std::move(*build);
-  }
-  const auto hyphen = core_and_pre.find('-');
-  std::string_view core = core_and_pre.substr(0, hyphen);
-  if (hyphen != std::string_view::npos) {
-    auto pre = parse_identifiers(core_and_pre.substr(hyphen + 1), true);
-    if (!pre) return std::nullopt;
-    version.pre_release = std::move(*pre);
+  std::string_view core = text;
+  if (!take_identifiers(core, '+', false, version.build_metadata) ||
+      !take_identifiers(core, '-', true, version.pre_release)) {
+    return std::nullopt;
   }
 
   std::uint64_t* fields[] = {&version.major, &version.minor, &version.patch};
