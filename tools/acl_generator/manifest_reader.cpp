@@ -76,19 +76,31 @@ Result<Names> scope_field(const json& object, const char* key, const std::string
   return paths;
 }
 
-Result<PermissionDef> read_permission(const json& item, const std::string& file) {
-  if (!item.is_object()) return Error{file + ": every permission must be an object"};
-  PermissionDef p;
-  Result<std::string> id = text_field(item, "identifier", file + ": permission");
+// A permission or set entry: an object with a non-empty "identifier" and only
+// the `known` fields.
+struct Entry {
+  std::string identifier;
+  std::string where;  // names the entry in messages
+};
+
+Result<Entry> read_entry(const json& item, const std::string& file, const std::string& kind,
+                         std::initializer_list<std::string_view> known) {
+  if (!item.is_object()) return Error{file + ": every " + kind + " must be an object"};
+  Result<std::string> id = text_field(item, "identifier", file + ": " + kind);
   if (!id) return Error{id.error()};
-  p.identifier = id.value();
-  const std::string where = file + ": permission \"" + p.identifier + "\"";
-  if (auto s = only_known(item, {"identifier", "allowed", "denied", "scope_allow", "scope_deny",
-                                 "platforms"},
-                          where);
-      !s) {
-    return Error{s.error()};
-  }
+  Entry entry{id.value(), file + ": " + kind + " \"" + id.value() + "\""};
+  if (auto s = only_known(item, known, entry.where); !s) return Error{s.error()};
+  return entry;
+}
+
+Result<PermissionDef> read_permission(const json& item, const std::string& file) {
+  Result<Entry> entry = read_entry(
+      item, file, "permission",
+      {"identifier", "allowed", "denied", "scope_allow", "scope_deny", "platforms"});
+  if (!entry) return Error{entry.error()};
+  PermissionDef p;
+  p.identifier = entry.value().identifier;
+  const std::string& where = entry.value().where;
   auto allowed = names_field(item, "allowed", where);
   auto denied = names_field(item, "denied", where);
   auto scope_allow = scope_field(item, "scope_allow", where);
@@ -109,14 +121,11 @@ Result<PermissionDef> read_permission(const json& item, const std::string& file)
 }
 
 Result<SetDef> read_set(const json& item, const std::string& file) {
-  if (!item.is_object()) return Error{file + ": every set must be an object"};
+  Result<Entry> entry = read_entry(item, file, "set", {"identifier", "members"});
+  if (!entry) return Error{entry.error()};
   SetDef set;
-  Result<std::string> id = text_field(item, "identifier", file + ": set");
-  if (!id) return Error{id.error()};
-  set.identifier = id.value();
-  const std::string where = file + ": set \"" + set.identifier + "\"";
-  if (auto s = only_known(item, {"identifier", "members"}, where); !s) return Error{s.error()};
-  auto members = names_field(item, "members", where);
+  set.identifier = entry.value().identifier;
+  auto members = names_field(item, "members", entry.value().where);
   if (!members) return Error{members.error()};
   set.members = members.value();
   return set;
