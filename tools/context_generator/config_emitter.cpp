@@ -126,10 +126,7 @@ EmittedConfig emit_config(const Json& document) {
       continue;
     }
     out += "  {\n    shell::WindowConfig& window = config.windows.emplace_back();\n";
-    for (char c : statements) {
-      if (out.back() == '\n') out += "  ";
-      out.push_back(c);
-    }
+    out += indented(statements);
     out += "  }\n";
   }
 

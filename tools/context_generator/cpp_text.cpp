@@ -62,6 +62,17 @@ std::string cpp_byte_list(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string indented(std::string_view text) {
+  std::string out;
+  bool line_start = true;
+  for (char c : text) {
+    if (line_start && c != '\n') out += "  ";
+    out.push_back(c);
+    line_start = c == '\n';
+  }
+  return out;
+}
+
 void write_if_changed(const std::filesystem::path& path, std::string_view content) {
   std::error_code ignored;
   if (std::filesystem::exists(path, ignored)) {

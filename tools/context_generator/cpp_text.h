@@ -30,6 +30,10 @@ std::string cpp_double(double value);
 // Comma-separated byte values, sixteen per line.
 std::string cpp_byte_list(std::span<const std::uint8_t> bytes);
 
+// `text` with two more spaces in front of every non-empty line, for a nested
+// block.
+std::string indented(std::string_view text);
+
 // Writes `content` to `path` unless the file already holds exactly that.
 void write_if_changed(const std::filesystem::path& path, std::string_view content);
 

@@ -77,18 +77,6 @@ shell::AppContext generate_context_once(shell::AssetStore store);
 )";
 }
 
-// Adds two spaces in front of every line of `text`, for a nested block.
-std::string indented(const std::string& text) {
-  std::string out;
-  bool line_start = true;
-  for (char c : text) {
-    if (line_start && c != '\n') out += "  ";
-    out.push_back(c);
-    line_start = c == '\n';
-  }
-  return out;
-}
-
 std::string source_text(const Options& options) {
   const auto document = nlohmann::ordered_json::parse(cg::read_file(options.config));
   const cg::EmittedConfig config = cg::emit_config(document);
@@ -137,7 +125,7 @@ alignas(16) constexpr std::uint8_t kDefaultWindowIcon[] = {)";
   out += "shell::AppContext generate_context(shell::AssetStore store) {\n";
   out += "  shell::AppContext context;\n";
   out += "  {\n";
-  out += indented("  shell::AppConfig& config = context.config;\n" + config.config_statements);
+  out += cg::indented("  shell::AppConfig& config = context.config;\n" + config.config_statements);
   out += "  }\n";
   out += "  context.assets = std::make_unique<shell::AssetStore>(std::move(store));\n";
   out += "  context.package.name = " + cg::cpp_string(config.package_name) + ";\n";
