@@ -49,7 +49,7 @@ shell::Result<std::vector<std::uint8_t>> compress_file(std::span<const std::uint
 }
 
 shell::Result<std::vector<std::vector<std::uint8_t>>> compress_all(
-    const std::vector<std::vector<std::uint8_t>>& contents, int quality, unsigned threads) {
+    const std::vector<std::span<const std::uint8_t>>& contents, int quality, unsigned threads) {
   std::vector<std::vector<std::uint8_t>> results(contents.size());
   // Largest files first, so one big file does not end up last on one core.
   std::vector<std::size_t> order(contents.size());

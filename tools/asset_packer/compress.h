@@ -16,6 +16,6 @@ inline constexpr int kWindowBits = 22;
 shell::Result<std::vector<std::uint8_t>> compress_file(std::span<const std::uint8_t> content, int quality);
 
 shell::Result<std::vector<std::vector<std::uint8_t>>> compress_all(
-    const std::vector<std::vector<std::uint8_t>>& contents, int quality, unsigned threads);
+    const std::vector<std::span<const std::uint8_t>>& contents, int quality, unsigned threads);
 
 }  // namespace asset_packer

@@ -10,10 +10,10 @@
 namespace asset_packer {
 
 shell::Result<PackedFrontEnd> pack(const std::vector<InputFile>& inputs, int quality, unsigned threads) {
-  std::vector<std::vector<std::uint8_t>> contents;
+  std::vector<std::span<const std::uint8_t>> contents;
   std::vector<std::string> paths;
   for (const InputFile& input : inputs) {
-    contents.push_back(input.content);
+    contents.emplace_back(input.content);
     paths.push_back(input.path);
   }
   auto compressed = compress_all(contents, quality, threads);
