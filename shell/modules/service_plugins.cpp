@@ -2,11 +2,11 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "shell/base/gobject_ptr.h"
+#include "shell/modules/ascii_lower.h"
 #include "shell/modules/module_args.h"
 #include "shell/modules/module_registry.h"
 #include "shell/modules/service/service_modules.h"
@@ -50,13 +50,6 @@ std::vector<std::string> process_arguments() {
     start = end + 1;
   }
   return arguments;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
-  return out;
 }
 
 }  // namespace

@@ -1,18 +1,13 @@
 #include "shell/modules/core/menu_accelerator.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
 #include <vector>
 
+#include "shell/modules/ascii_lower.h"
+
 namespace shell {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Modifier words, lower case, and the GTK modifier each stands for.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kModifiers = {{
@@ -50,7 +45,7 @@ Result<std::string> gtk_accelerator_notation(std::string_view accelerator) {
   }
   std::string out;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string word = lower(parts[i]);
+    std::string word = ascii_lower(parts[i]);
     bool known = false;
     for (auto [name, gtk] : kModifiers)
       if (word == name) {
@@ -63,7 +58,7 @@ Result<std::string> gtk_accelerator_notation(std::string_view accelerator) {
   std::string_view key = parts.back();
   if (key.empty()) return Error{"the accelerator \"" + std::string(accelerator) + "\" has no key"};
   if (key == "+") return out + "plus";
-  std::string word = lower(key);
+  std::string word = ascii_lower(key);
   for (auto [name, gtk] : kKeys)
     if (word == name) return out + std::string(gtk);
   // Single characters in lower case: GTK reads "Q" as the shifted key.

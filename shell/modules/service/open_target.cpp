@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "shell/base/gobject_ptr.h"
+#include "shell/modules/ascii_lower.h"
 
 #include <algorithm>
 #include <array>
@@ -20,12 +21,10 @@ Result<std::string> checked_open_target(std::string_view target) {
   if (!uri)
     return Error{"open refused: \"" + text + "\" is not a valid address (" + error_message(error, "not an address") +
                  ")"};
-  std::string scheme = g_uri_get_scheme(uri.get());
+  std::string scheme = ascii_lower(g_uri_get_scheme(uri.get()));
   const char* host = g_uri_get_host(uri.get());
   bool has_host = host && *host;
   uri.reset();
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
   constexpr std::array<std::string_view, 4> allowed{"http", "https", "mailto", "tel"};
   if (std::find(allowed.begin(), allowed.end(), scheme) == allowed.end())
     return Error{"open refused: the scheme \"" + scheme + "\" is not opened; only http, https, mailto and tel addresses are"};
