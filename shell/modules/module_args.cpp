@@ -16,23 +16,23 @@ Result<const Json*> argument_object(const CommandInvocation& invocation, std::st
   return &invocation.arguments;
 }
 
-const Json* member_of(const Json* object, std::string_view key) {
-  if (!object || !object->is_object()) return nullptr;
-  auto it = object->find(std::string(key));
-  if (it == object->end() || it->is_null()) return nullptr;
-  return &*it;
-}
-
 std::string expected(std::string_view what, const Json& found) {
   return "expected " + std::string(what) + ", found " + found.type_name();
 }
 
 }  // namespace
 
+const Json* member_in(const Json* object, std::string_view key) {
+  if (!object || !object->is_object()) return nullptr;
+  auto it = object->find(std::string(key));
+  if (it == object->end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
 Result<const Json*> optional_member(const CommandInvocation& invocation, std::string_view key) {
   Result<const Json*> args = argument_object(invocation, key);
   if (!args) return args;
-  return member_of(args.value(), key);
+  return member_in(args.value(), key);
 }
 
 Result<const Json*> optional_object(const CommandInvocation& invocation, std::string_view key) {
@@ -44,7 +44,7 @@ Result<const Json*> optional_object(const CommandInvocation& invocation, std::st
 
 Result<std::optional<std::string>> optional_string_in(const CommandInvocation& invocation, const Json* object,
                                                       std::string_view key) {
-  const Json* value = member_of(object, key);
+  const Json* value = member_in(object, key);
   if (!value) return std::optional<std::string>{};
   if (!value->is_string()) return Error{argument_error(invocation.command, key, expected("a string", *value))};
   return std::optional<std::string>(value->get<std::string>());
@@ -52,7 +52,7 @@ Result<std::optional<std::string>> optional_string_in(const CommandInvocation& i
 
 Result<std::optional<bool>> optional_bool_in(const CommandInvocation& invocation, const Json* object,
                                              std::string_view key) {
-  const Json* value = member_of(object, key);
+  const Json* value = member_in(object, key);
   if (!value) return std::optional<bool>{};
   if (!value->is_boolean()) return Error{argument_error(invocation.command, key, expected("a boolean", *value))};
   return std::optional<bool>(value->get<bool>());
@@ -106,6 +106,12 @@ Result<std::uint32_t> required_uint(const CommandInvocation& invocation, std::st
       return static_cast<std::uint32_t>(d);
   }
   return Error{argument_error(invocation.command, key, "expected an unsigned 32-bit integer")};
+}
+
+Result<std::uint32_t> resource_id(const CommandInvocation& invocation, std::string_view key, const Json& value) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max())
+    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+  return Error{argument_error(invocation.command, key, "expected a resource id")};
 }
 
 Result<std::vector<std::string>> string_list(const CommandInvocation& invocation, std::string_view key) {

@@ -35,6 +35,12 @@ Result<std::string> required_string(const CommandInvocation& invocation, std::st
 Result<bool> required_bool(const CommandInvocation& invocation, std::string_view key);
 Result<std::vector<std::string>> string_list(const CommandInvocation& invocation, std::string_view key);
 
+// The member `key` of `object` (nullptr when either is absent or null).
+const Json* member_in(const Json* object, std::string_view key);
+// A resource number a page holds (an image, a menu), read from `value`,
+// the member `key`.
+Result<std::uint32_t> resource_id(const CommandInvocation& invocation, std::string_view key, const Json& value);
+
 // Readers of a member of a nested object (an "options" record); same rules.
 Result<std::optional<std::string>> optional_string_in(const CommandInvocation& invocation, const Json* object,
                                                       std::string_view key);

@@ -32,12 +32,6 @@ Result<NodePtr> node_at(const CommandInvocation& call, const ResourceTable& reso
   return node;
 }
 
-Result<std::uint32_t> rid_value(const CommandInvocation& call, std::string_view key, const Json& value) {
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX)
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-  return Error{argument_error(call.command, key, "expected a resource id")};
-}
-
 // The items named by `key` (a rid or a list of rids), as menu nodes.
 Result<std::vector<NodePtr>> item_list(const CommandInvocation& call, const ResourceTable& resources,
                                        const Json* value, std::string_view key) {
@@ -45,7 +39,7 @@ Result<std::vector<NodePtr>> item_list(const CommandInvocation& call, const Reso
   if (!value) return items;
   Json list = value->is_array() ? *value : Json::array({*value});
   for (const Json& entry : list) {
-    Result<std::uint32_t> rid = rid_value(call, key, entry);
+    Result<std::uint32_t> rid = resource_id(call, key, entry);
     if (!rid) return Error{rid.error()};
     NodePtr item = resources.get<MenuNode>(rid.value());
     if (!item) return Error{"no menu item with id " + std::to_string(rid.value())};
@@ -114,15 +108,13 @@ void make_menu_node(CommandInvocation& call, App& app, ResourceTable& resources,
   item.checked = checked.value().value_or(false);
   if (kind == MenuKind::predefined && item.predefined.empty())
     return answer_error(call, argument_error(call.command, "item", "a Predefined item needs its kind, e.g. \"Separator\""));
-  if (o && o->contains("icon") && !(*o)["icon"].is_null()) {
-    Result<std::uint32_t> rid = rid_value(call, "icon", (*o)["icon"]);
+  if (const Json* icon = member_in(o, "icon")) {
+    Result<std::uint32_t> rid = resource_id(call, "icon", *icon);
     if (!rid) return answer_error(call, rid.error());
     item.icon = resources.get<Image>(rid.value());
     if (!item.icon) return answer_error(call, "no image with id " + std::to_string(rid.value()));
   }
-  Result<std::vector<NodePtr>> children =
-      item_list(call, resources, o && o->contains("items") && !(*o)["items"].is_null() ? &(*o)["items"] : nullptr,
-                "items");
+  Result<std::vector<NodePtr>> children = item_list(call, resources, member_in(o, "items"), "items");
   if (!children) return answer_error(call, children.error());
 
   Result<NodePtr> node = MenuNode::make(app, *kind, std::move(item));
@@ -277,7 +269,7 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
     if (!icon) return answer_error(call, icon.error());
     std::shared_ptr<Image> image;
     if (icon.value()) {
-      Result<std::uint32_t> rid = rid_value(call, "icon", *icon.value());
+      Result<std::uint32_t> rid = resource_id(call, "icon", *icon.value());
       if (!rid) return answer_error(call, rid.error());
       image = resources.get<Image>(rid.value());
       if (!image) return answer_error(call, "no image with id " + std::to_string(rid.value()));

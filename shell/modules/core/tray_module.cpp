@@ -78,12 +78,12 @@ Result<std::shared_ptr<PageTray>> tray_at(const CommandInvocation& call, const R
 template <typename T>
 Result<std::shared_ptr<T>> optional_resource(const CommandInvocation& call, const ResourceTable& resources,
                                              const Json* object, std::string_view key, std::string_view what) {
-  if (!object || !object->contains(key) || (*object)[std::string(key)].is_null()) return std::shared_ptr<T>{};
-  const Json& value = (*object)[std::string(key)];
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > UINT32_MAX)
-    return Error{argument_error(call.command, key, "expected a resource id")};
-  auto found = resources.get<T>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
-  if (!found) return Error{"no " + std::string(what) + " with id " + std::to_string(value.get<std::uint64_t>())};
+  const Json* value = member_in(object, key);
+  if (!value) return std::shared_ptr<T>{};
+  Result<std::uint32_t> rid = resource_id(call, key, *value);
+  if (!rid) return Error{rid.error()};
+  auto found = resources.get<T>(rid.value());
+  if (!found) return Error{"no " + std::string(what) + " with id " + std::to_string(rid.value())};
   return found;
 }
 

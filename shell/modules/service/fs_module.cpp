@@ -43,10 +43,9 @@ Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& ca
   }
   Result<const Json*> options = optional_object(call, "options");
   if (!options) return Error{options.error()};
-  if (const Json* opts = options.value(); opts && opts->contains("baseDir") && !(*opts)["baseDir"].is_null()) {
-    const Json& base = (*opts)["baseDir"];
-    if (!base.is_number_integer()) return Error{argument_error(call.command, "baseDir", "expected a number")};
-    Result<std::string> dir = base_directory(base.get<long long>(), fs.identifier);
+  if (const Json* base = member_in(options.value(), "baseDir")) {
+    if (!base->is_number_integer()) return Error{argument_error(call.command, "baseDir", "expected a number")};
+    Result<std::string> dir = base_directory(base->get<long long>(), fs.identifier);
     if (!dir) return Error{dir.error()};
     if (!path_is_absolute(text)) text = join_paths({dir.value(), text});
   }

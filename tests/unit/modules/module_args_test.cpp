@@ -49,6 +49,21 @@ TEST(ModuleArgs, UnsignedIntegers) {
             "invalid argument `k` of command `plugin:test|run`: missing required key");
 }
 
+TEST(ModuleArgs, ResourceIds) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0", true}, {"4294967295", true}, {"4294967296", false}, {"-1", false}, {"1.0", false}, {"\"1\"", false},
+  };
+  CommandInvocation call = call_with("{}");
+  for (auto [value, ok] : cases) EXPECT_EQ(shell::resource_id(call, "rid", Json::parse(value)).ok(), ok) << value;
+  EXPECT_EQ(shell::resource_id(call, "rid", Json(-1)).error(),
+            "invalid argument `rid` of command `plugin:test|run`: expected a resource id");
+  Json object = Json::parse(R"({"a":1,"n":null})");
+  EXPECT_EQ(*shell::member_in(&object, "a"), 1);
+  EXPECT_EQ(shell::member_in(&object, "n"), nullptr);
+  EXPECT_EQ(shell::member_in(&object, "missing"), nullptr);
+  EXPECT_EQ(shell::member_in(nullptr, "a"), nullptr);
+}
+
 TEST(ModuleArgs, StringListsAndNonObjects) {
   EXPECT_EQ(shell::string_list(call_with(R"({"p":["a","b"]})"), "p").value(), (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(shell::string_list(call_with(R"({"p":["a",1]})"), "p").ok());
