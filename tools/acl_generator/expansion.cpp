@@ -27,7 +27,7 @@ struct Node {
 
 class Resolver {
  public:
-  Result<int> build(const std::vector<ManifestDef>& manifests) {
+  shell::Status build(const std::vector<ManifestDef>& manifests) {
     for (const ManifestDef& m : manifests) {
       auto [it, fresh] = modules_.try_emplace(m.module);
       if (!fresh) {
@@ -57,7 +57,7 @@ class Resolver {
         }
       }
     }
-    return 0;
+    return shell::ok_status();
   }
 
   // `reference` is bare (same module) or "module:identifier", split at the
@@ -138,6 +138,22 @@ void apply_permission(const Node& node, std::string_view platform, ExpandedTable
   }
 }
 
+// Every set of every module, reached or not, so a fault in an ungranted set
+// still fails the build.
+shell::Status check_sets(const Resolver& resolver) {
+  std::set<std::string> done;
+  for (const auto& [key, index] : resolver.modules()) {
+    std::set<std::string> path;
+    Node default_set{&index, nullptr, nullptr, key + ":default"};
+    if (auto s = check_set(resolver, default_set, path, done); !s) return s;
+    for (const auto& [id, set] : index.sets) {
+      Node named{&index, nullptr, set, key + ":" + id};
+      if (auto s = check_set(resolver, named, path, done); !s) return s;
+    }
+  }
+  return shell::ok_status();
+}
+
 shell::Status reach(const Resolver& resolver, const Node& node, std::string_view platform,
                     ExpandedTables& out) {
   if (node.permission) {
@@ -162,27 +178,11 @@ std::string command_key(std::string_view module, std::string_view command) {
   return key;
 }
 
-shell::Status validate_manifests(const std::vector<ManifestDef>& manifests) {
-  Resolver resolver;
-  if (auto built = resolver.build(manifests); !built) return Error{built.error()};
-  std::set<std::string> done;
-  for (const auto& [key, index] : resolver.modules()) {
-    std::set<std::string> path;
-    Node default_set{&index, nullptr, nullptr, key + ":default"};
-    if (auto s = check_set(resolver, default_set, path, done); !s) return s;
-    for (const auto& [id, set] : index.sets) {
-      Node named{&index, nullptr, set, key + ":" + id};
-      if (auto s = check_set(resolver, named, path, done); !s) return s;
-    }
-  }
-  return shell::ok_status();
-}
-
 Result<ExpandedTables> expand(const std::vector<ManifestDef>& manifests,
                               const CapabilityDef& capability, std::string_view platform) {
-  if (auto s = validate_manifests(manifests); !s) return Error{s.error()};
   Resolver resolver;
   if (auto built = resolver.build(manifests); !built) return Error{built.error()};
+  if (auto s = check_sets(resolver); !s) return Error{s.error()};
   ExpandedTables out;
   for (const std::string& granted : capability.permissions) {
     if (granted.find(':') == std::string::npos) {

@@ -17,9 +17,7 @@
 
 namespace acl_generator {
 
-[[nodiscard]] shell::Status validate_manifests(const std::vector<ManifestDef>& manifests);
-
-// Validates first; `platform` is the target ("linux").
+// Checks every manifest first; `platform` is the target ("linux").
 [[nodiscard]] shell::Result<ExpandedTables> expand(const std::vector<ManifestDef>& manifests,
                                                    const CapabilityDef& capability,
                                                    std::string_view platform);
