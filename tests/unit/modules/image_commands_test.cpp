@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
-#include <memory>
 #include <string>
 
 #include "shell/modules/core/core_modules.h"
-#include "shell/modules/module_args.h"
 #include "run_command.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 shell::CommandAnswer run(const shell::CommandMap& commands, const std::string& name, const char* args) {
   return modules_test::run(commands, "image", name, args);
