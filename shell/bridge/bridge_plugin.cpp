@@ -15,9 +15,12 @@
 namespace shell {
 namespace {
 
+class BridgePlugin;
+
 // What the message handler of one web view needs to know.
 struct ViewBinding {
   App* app;
+  BridgePlugin* bridge;  // found once, not on every call; nullptr without the plugin
   std::string window_label;
   WebKitWebView* webview;  // owned by its window; the binding dies with its content manager
 };
@@ -104,9 +107,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   invocation.reply = ReplyChannel(std::make_shared<PendingReply>(reply, context), deliver_answer);
   invocation.webview = CallingWebview{binding->app, binding->window_label, binding->window_label};
 
-  BridgePlugin* bridge = bridge_of(*binding->app);
   Router router{&app_context(*binding->app).authority, command_handler(*binding->app),
-                bridge ? &bridge->modules : nullptr};
+                binding->bridge ? &binding->bridge->modules : nullptr};
   route_invocation(router, std::move(invocation), site);
   return TRUE;
 }
@@ -124,7 +126,7 @@ void on_webview_created(App& app, Window& window, WebKitWebView* webview, WebKit
   BridgePlugin* bridge = bridge_of(app);
   std::string world(kBridgeWorld);
   std::string handler(kBridgeHandler);
-  auto binding = std::make_unique<ViewBinding>(ViewBinding{&app, window_label(window), webview});
+  auto binding = std::make_unique<ViewBinding>(ViewBinding{&app, bridge, window_label(window), webview});
   std::string detailed = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(manager, detailed.c_str(), G_CALLBACK(on_message), hand_over(std::move(binding)),
                         free_handed_closure<ViewBinding>, GConnectFlags{});
@@ -149,12 +151,12 @@ void on_webview_created(App& app, Window& window, WebKitWebView* webview, WebKit
 void emit_to_pages(App& app, std::string_view event, const nlohmann::ordered_json& payload) {
   BridgePlugin* bridge = bridge_of(app);
   if (!bridge) return;
+  // Made at the first listener and shared by the rest: only the id differs.
+  nlohmann::ordered_json data;
   for (const Listener& listener : bridge->listeners) {
     if (listener.event != event) continue;
-    nlohmann::ordered_json data;
-    data["event"] = listener.event;
+    if (data.is_null()) data = {{"event", listener.event}, {"id", 0}, {"payload", payload}};
     data["id"] = listener.id;
-    data["payload"] = payload;
     std::string script = "window.shellInternals&&window.shellInternals.runCallback(" +
                          std::to_string(listener.callback_id) + "," +
                          data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + ")";

@@ -131,6 +131,11 @@ void check_events(shell::App& app, WebKitWebView* view) {
       view, "window.got = []; return shellInternals.transformCallback(e => window.got.push(e));");
   std::uint32_t listener =
       shell::listen_event(app, view, "deep-link://new-url", static_cast<std::uint32_t>(std::stoul(id.text)));
+  // A second listener of the same event gets its own id in the same message.
+  harness::ScriptResult second_id = harness::run_script(
+      view, "window.gotSecond = []; return shellInternals.transformCallback(e => window.gotSecond.push(e));");
+  std::uint32_t second = shell::listen_event(app, view, "deep-link://new-url",
+                                             static_cast<std::uint32_t>(std::stoul(second_id.text)));
   shell::emit_event(app, "deep-link://new-url", nlohmann::ordered_json::array({"lumivane://a"}));
   shell::emit_event(app, "other-event", 1);
   expect("an event reaches its listener",
@@ -139,6 +144,14 @@ void check_events(shell::App& app, WebKitWebView* view) {
                              "  await new Promise(r => setTimeout(r, 10));"
                              "return JSON.stringify(window.got);"),
          nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(listener) +
+                        R"(,"payload":["lumivane://a"]}])")
+             .dump());
+  expect("every listener of an event gets it, with its own id",
+         harness::run_script(view,
+                             "for (let i = 0; i < 500 && window.gotSecond.length === 0; i++)"
+                             "  await new Promise(r => setTimeout(r, 10));"
+                             "return JSON.stringify(window.gotSecond);"),
+         nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(second) +
                         R"(,"payload":["lumivane://a"]}])")
              .dump());
 }
