@@ -75,3 +75,11 @@ def poll(predicate, timeout=30, interval=0.05):
             return value
         time.sleep(interval)
     return None
+
+
+def visible_windows(pid, name=None):
+    """Ids of the visible X windows of process `pid`; `name`: a title pattern they must match."""
+    command = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)]
+    if name:
+        command += ["--name", name]
+    return subprocess.run(command, capture_output=True, text=True).stdout.split()

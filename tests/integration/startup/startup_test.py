@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-from launch import READY_LINE, Launch, poll
+from launch import READY_LINE, Launch, poll, visible_windows
 
 BINARY = None
 ARGS_PREFIX = "🔍 [Boot] CLI args: "
@@ -125,9 +125,7 @@ class StartupLog(unittest.TestCase):
         proc = subprocess.Popen([BINARY, "lumivane://a"], stdin=subprocess.DEVNULL, stderr=err,
                                 preexec_fn=lambda: os.close(1), close_fds=True)
         try:
-            window = poll(lambda: subprocess.run(
-                ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", "^Lumivane$"],
-                capture_output=True, text=True).stdout.strip(), timeout=60)
+            window = poll(lambda: visible_windows(proc.pid, "^Lumivane$"), timeout=60)
             self.assertTrue(window, "no window appeared")
             self.assertIsNone(proc.poll())
         finally:
@@ -183,9 +181,7 @@ class StartupLog(unittest.TestCase):
         self.assertIsNone(first.proc.poll())
         self.assertIsNone(second.proc.poll())
         for launch in (first, second):
-            windows = poll(lambda: subprocess.run(
-                ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(launch.proc.pid), "--name", "^Lumivane$"],
-                capture_output=True, text=True).stdout.split())
+            windows = poll(lambda: visible_windows(launch.proc.pid, "^Lumivane$"))
             self.assertEqual(len(windows or []), 1)
 
 

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "startup"))
-from launch import READY_LINE, Launch, poll  # noqa: E402
+from launch import READY_LINE, Launch, poll, visible_windows  # noqa: E402
 
 BINARY = None
 
@@ -22,9 +22,7 @@ class MainWindow(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.launch = Launch(BINARY, workdir=cls.tmp.name)
         assert cls.launch.wait_for_line(READY_LINE), cls.launch.stderr_text()
-        ids = poll(lambda: subprocess.run(
-            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(cls.launch.proc.pid)],
-            capture_output=True, text=True).stdout.split(), timeout=60)
+        ids = poll(lambda: visible_windows(cls.launch.proc.pid), timeout=60)
         assert ids and len(ids) == 1, f"expected one visible window, got {ids}"
         cls.window = ids[0]
         screen = run("xwininfo", "-root")
