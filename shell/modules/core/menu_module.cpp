@@ -70,6 +70,16 @@ void answer_status(CommandInvocation& call, const Status& status) {
   answer_json(call, nullptr);
 }
 
+// A command on the node named by "rid": finds it, then runs `act` with it.
+template <typename F>
+ModuleCommand on_node(const ResourceTable& resources, F act) {
+  return [&resources, act](CommandInvocation& call) {
+    Result<NodePtr> node = node_at(call, resources, "rid");
+    if (!node) return answer_error(call, node.error());
+    act(call, *node.value());
+  };
+}
+
 template <typename T>
 void answer_result(CommandInvocation& call, const Result<T>& result) {
   if (!result) return answer_error(call, result.error());
@@ -218,53 +228,36 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
     if (!id) return answer_error(call, id.error());
     answer_json(call, item_answer(menu.value()->find(id.value())));
   };
-  c["text"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
-    answer_result(call, node.value()->text());
-  };
-  c["set_text"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
+  c["text"] = on_node(resources, [](CommandInvocation& call, MenuNode& node) { answer_result(call, node.text()); });
+  c["set_text"] = on_node(resources, [](CommandInvocation& call, MenuNode& node) {
     Result<std::optional<std::string>> text = optional_string(call, "text");
     if (!text) return answer_error(call, text.error());
-    answer_status(call, node.value()->set_text(text.value().value_or("")));
+    answer_status(call, node.set_text(text.value().value_or("")));
+  });
+  // The flags: "is_<name>" reads one, "set_<name>" {<name>} writes it.
+  struct Flag {
+    const char* name;
+    Result<bool> (MenuNode::*get)() const;
+    Status (MenuNode::*set)(bool);
   };
-  c["is_enabled"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
-    answer_result(call, node.value()->enabled());
-  };
-  c["set_enabled"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
-    Result<bool> on = required_bool(call, "enabled");
-    if (!on) return answer_error(call, on.error());
-    answer_status(call, node.value()->set_enabled(on.value()));
-  };
-  c["is_checked"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
-    answer_result(call, node.value()->checked());
-  };
-  c["set_checked"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
-    Result<bool> on = required_bool(call, "checked");
-    if (!on) return answer_error(call, on.error());
-    answer_status(call, node.value()->set_checked(on.value()));
-  };
-  c["set_accelerator"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
+  for (Flag flag : {Flag{"enabled", &MenuNode::enabled, &MenuNode::set_enabled},
+                    Flag{"checked", &MenuNode::checked, &MenuNode::set_checked}}) {
+    c[std::string("is_") + flag.name] = on_node(resources, [flag](CommandInvocation& call, MenuNode& node) {
+      answer_result(call, (node.*flag.get)());
+    });
+    c[std::string("set_") + flag.name] = on_node(resources, [flag](CommandInvocation& call, MenuNode& node) {
+      Result<bool> on = required_bool(call, flag.name);
+      if (!on) return answer_error(call, on.error());
+      answer_status(call, (node.*flag.set)(on.value()));
+    });
+  }
+  c["set_accelerator"] = on_node(resources, [](CommandInvocation& call, MenuNode& node) {
     Result<std::optional<std::string>> accelerator = optional_string(call, "accelerator");
     if (!accelerator) return answer_error(call, accelerator.error());
     const std::optional<std::string>& a = accelerator.value();
-    answer_status(call, node.value()->set_accelerator(a ? std::optional<std::string_view>(*a) : std::nullopt));
-  };
-  c["set_icon"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> node = node_at(call, resources, "rid");
-    if (!node) return answer_error(call, node.error());
+    answer_status(call, node.set_accelerator(a ? std::optional<std::string_view>(*a) : std::nullopt));
+  });
+  c["set_icon"] = on_node(resources, [&resources](CommandInvocation& call, MenuNode& node) {
     Result<const Json*> icon = optional_member(call, "icon");
     if (!icon) return answer_error(call, icon.error());
     std::shared_ptr<Image> image;
@@ -274,8 +267,8 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
       image = resources.get<Image>(rid.value());
       if (!image) return answer_error(call, "no image with id " + std::to_string(rid.value()));
     }
-    answer_status(call, node.value()->set_icon(std::move(image)));
-  };
+    answer_status(call, node.set_icon(std::move(image)));
+  });
   c["popup"] = [&app, &resources](CommandInvocation& call) { popup(call, app, resources); };
 
   // What this desktop has no place for.
