@@ -199,35 +199,27 @@ CommandMap menu_commands(App& app, ResourceTable& resources) {
   c["append"] = [&resources](CommandInvocation& call) { add_items(call, resources, true, false); };
   c["prepend"] = [&resources](CommandInvocation& call) { add_items(call, resources, false, false); };
   c["insert"] = [&resources](CommandInvocation& call) { add_items(call, resources, false, true); };
-  c["remove"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> menu = node_at(call, resources, "rid");
-    if (!menu) return answer_error(call, menu.error());
+  c["remove"] = on_node(resources, [&resources](CommandInvocation& call, MenuNode& menu) {
     Result<NodePtr> item = node_at(call, resources, "item");
     if (!item) return answer_error(call, item.error());
-    if (!menu.value()->remove(*item.value())) return answer_error(call, "the item is not in this menu");
+    if (!menu.remove(*item.value())) return answer_error(call, "the item is not in this menu");
     answer_json(call, nullptr);
-  };
-  c["remove_at"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> menu = node_at(call, resources, "rid");
-    if (!menu) return answer_error(call, menu.error());
+  });
+  c["remove_at"] = on_node(resources, [](CommandInvocation& call, MenuNode& menu) {
     Result<std::uint32_t> position = required_uint(call, "position");
     if (!position) return answer_error(call, position.error());
-    answer_json(call, item_answer(menu.value()->remove_at(position.value())));
-  };
-  c["items"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> menu = node_at(call, resources, "rid");
-    if (!menu) return answer_error(call, menu.error());
+    answer_json(call, item_answer(menu.remove_at(position.value())));
+  });
+  c["items"] = on_node(resources, [](CommandInvocation& call, MenuNode& menu) {
     Json list = Json::array();
-    for (const NodePtr& child : menu.value()->children()) list.push_back(item_answer(child));
+    for (const NodePtr& child : menu.children()) list.push_back(item_answer(child));
     answer_json(call, list);
-  };
-  c["get"] = [&resources](CommandInvocation& call) {
-    Result<NodePtr> menu = node_at(call, resources, "rid");
-    if (!menu) return answer_error(call, menu.error());
+  });
+  c["get"] = on_node(resources, [](CommandInvocation& call, MenuNode& menu) {
     Result<std::string> id = required_string(call, "id");
     if (!id) return answer_error(call, id.error());
-    answer_json(call, item_answer(menu.value()->find(id.value())));
-  };
+    answer_json(call, item_answer(menu.find(id.value())));
+  });
   c["text"] = on_node(resources, [](CommandInvocation& call, MenuNode& node) { answer_result(call, node.text()); });
   c["set_text"] = on_node(resources, [](CommandInvocation& call, MenuNode& node) {
     Result<std::optional<std::string>> text = optional_string(call, "text");
