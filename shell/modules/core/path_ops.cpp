@@ -1,24 +1,21 @@
 #include "shell/modules/core/path_ops.h"
 
+#include "shell/acl/canonical_path.h"
+
 namespace shell {
 
 std::string normalize_path(std::string_view path) {
   bool absolute = path_is_absolute(path);
   std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
+  for (std::string_view part : path_components(path)) {
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..")
         parts.pop_back();
       else if (!absolute)
         parts.push_back(part);
-    } else if (!part.empty() && part != ".") {
+    } else if (part != ".") {
       parts.push_back(part);
     }
-    start = end + 1;
   }
   std::string out = absolute ? "/" : "";
   for (std::size_t i = 0; i < parts.size(); ++i) {
