@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -200,15 +201,20 @@ TEST(RunApp, PreventedCloseKeepsTheWindow) {
               testing::ExitedWithCode(5), "");
 }
 
+int destroyed_events = 0;
+
 TEST(RunApp, ClosingTheLastWindowEndsWithStatusZero) {
   EXPECT_EXIT(run_with_setup(
                   [](shell::App& app) -> shell::Status {
+                    // The destroyed event must come before the exit; without it the status is 8.
+                    std::atexit([] {
+                      if (destroyed_events == 0) std::_Exit(8);
+                    });
                     gtk_window_close(shell::window_gtk(*shell::get_window(app, "main")));
                     return shell::ok_status();
                   },
                   [](shell::Window&, shell::WindowEvent& event) {
-                    // The destroyed event follows the close; exit 0 proves both ran.
-                    if (event.kind == shell::WindowEvent::Kind::destroyed) ++close_requests;
+                    if (event.kind == shell::WindowEvent::Kind::destroyed) ++destroyed_events;
                   }),
               testing::ExitedWithCode(0), "");
 }
