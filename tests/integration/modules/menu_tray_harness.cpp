@@ -24,8 +24,8 @@ namespace {
 using harness::expect;
 using harness::report;
 
-// A page script body with `inv` (the invoke function) and `ev` (the events
-// the page received so far) in scope.
+// A page script body with `inv` (the invoke function) and `err` (a promise's
+// outcome as text: "resolved" or its error) in scope.
 std::string page(const std::string& body) {
   return "const inv = shellBridge.core.invoke;"
          "const err = async p => { try { await p; return 'resolved'; } catch (e) { return String(e); } };" +
