@@ -45,9 +45,6 @@ class Plugin {
   virtual Status start(App& app, const nlohmann::ordered_json* settings) = 0;
 };
 
-// Answers one native command. Returns false when it does not know the
-// command (the shell then rejects it as not found).
-using CommandHandler = bool (*)(CommandInvocation&& invocation);
 // Called once on the main thread after the configured windows exist; an
 // error is fatal ("Failed to setup app: " and the text).
 using SetupHook = Status (*)(App& app);

@@ -71,6 +71,11 @@ struct CommandInvocation {
   Origin origin = Origin::remote;
 };
 
+// The application's command handler. true: it took the call and answers it.
+// false: not its command; it must leave the invocation untouched (not moved
+// from) so the shell can answer "Command <name> not found" through it.
+using CommandHandler = bool (*)(CommandInvocation&& invocation);
+
 // Answers the call: a JSON text on success, an error text on failure.
 void resolve_command(ReplyChannel& reply, Result<std::string> result);
 

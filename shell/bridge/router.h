@@ -14,11 +14,6 @@
 
 namespace shell {
 
-// The application's command handler. true: it took the call and answers it.
-// false: not its command; it must leave the invocation untouched (not moved
-// from) so the shell can answer "Command <name> not found" through it.
-using CommandHandler = bool (*)(CommandInvocation&&);
-
 // A module's handler for "plugin:<module>|<name>", given <name>. Same contract
 // as CommandHandler.
 using ModuleHandler = std::function<bool(std::string_view name, CommandInvocation&&)>;
