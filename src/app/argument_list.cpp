@@ -5,7 +5,6 @@
 #include <unicode/utf8.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "shell/base/fatal.h"
 
