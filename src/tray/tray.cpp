@@ -42,16 +42,14 @@ class AppWindowActions final : public MainWindowActions {
 };
 
 shell::Result<shell::Menu> build_tray_menu() {
+  shell::Result<shell::MenuEntry> made[] = {
+      shell::new_menu_item(kShowId, kShowText, true), shell::new_menu_item(kHideId, kHideText, true),
+      shell::new_separator(), shell::new_menu_item(kQuitId, kQuitText, true)};
   std::vector<shell::MenuEntry> entries;
-  auto add = [&entries](shell::Result<shell::MenuEntry> entry) -> shell::Status {
+  for (shell::Result<shell::MenuEntry>& entry : made) {
     if (!entry) return shell::Error{entry.error()};
     entries.push_back(std::move(entry).value());
-    return shell::ok_status();
-  };
-  if (auto s = add(shell::new_menu_item(kShowId, kShowText, true)); !s) return shell::Error{s.error()};
-  if (auto s = add(shell::new_menu_item(kHideId, kHideText, true)); !s) return shell::Error{s.error()};
-  if (auto s = add(shell::new_separator()); !s) return shell::Error{s.error()};
-  if (auto s = add(shell::new_menu_item(kQuitId, kQuitText, true)); !s) return shell::Error{s.error()};
+  }
   return shell::new_menu(std::move(entries));
 }
 
