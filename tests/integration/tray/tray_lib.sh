@@ -97,4 +97,5 @@ dead() { ! kill -0 "$1" 2>/dev/null; }
 # The shown main window of process $1 (not the tray's fallback window, which
 # has the same title).
 main_window_of() { xdotool search --onlyvisible --pid "$1" --name '^Lumivane$' 2>/dev/null | head -n1; }
+has_main_window() { [ -n "$(main_window_of "$1")" ]; }
 count_lines() { grep -cxF -- "$2" "$1" || true; }

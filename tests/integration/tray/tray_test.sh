@@ -40,6 +40,7 @@ expect_exit() {
 }
 
 folder_empty() { [ -z "$(ls -A "$1")" ]; }
+hidden_lines_are() { [ "$(count_lines "$work/a/out" "$HIDDEN")" = "$1" ]; }
 
 expect_menu_layout() {
   local entries
@@ -79,8 +80,7 @@ close-show-hide-quit)
   find_menu "$PID_a" main_tray || { show_logs; fail "menu not exported"; }
   expect_menu_layout
   expect_icon_file "$work/a/tmp"
-  wait_until 20 sh -c "[ -n \"\$(xdotool search --onlyvisible --pid $PID_a --name '^Lumivane\$')\" ]" \
-    || { show_logs; fail "main window never shown"; }
+  wait_until 20 has_main_window "$PID_a" || { show_logs; fail "main window never shown"; }
   W=$(main_window_of "$PID_a")
   [ "$(count_lines "$work/a/out" "$BANNER")" = 1 ] || fail "banner line"
   wait_until 10 grep -qxF "$DETECTOR" "$work/a/out" || fail "detector not started"
@@ -88,7 +88,7 @@ close-show-hide-quit)
   for round in 1 2; do
     wmctrl -c Lumivane || fail "wmctrl found no window to close"
     wait_until 10 is_unmapped "$W" || fail "close request $round: window $(map_state "$W")"
-    wait_until 10 sh -c "[ \$(grep -cxF '$HIDDEN' '$work/a/out') = $round ]" \
+    wait_until 10 hidden_lines_are "$round" \
       || fail "close request $round: hidden line count $(count_lines "$work/a/out" "$HIDDEN")"
     alive "$PID_a" || fail "process ended on close request $round"
     pass "close request $round hides the window, prints the line, keeps running"
@@ -123,8 +123,7 @@ quit-while-shown)
   start_window_manager
   launch a
   find_menu "$PID_a" main_tray || { show_logs; fail "menu not exported"; }
-  wait_until 20 sh -c "[ -n \"\$(xdotool search --onlyvisible --pid $PID_a --name '^Lumivane\$')\" ]" \
-    || fail "main window never shown"
+  wait_until 20 has_main_window "$PID_a" || fail "main window never shown"
   click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_a" 0
   folder_empty "$work/a/tmp" || fail "icon folder left behind"
@@ -139,8 +138,7 @@ second-launch)
   find_menu "$PID_b" main_tray || { show_logs; fail "second menu not exported"; }
   dest_b=$MENU_DEST
   [ "$dest_a" != "$dest_b" ] || fail "both launches share one bus name"
-  grep -qxF "$DETECTOR" "$work/b/out" || wait_until 10 grep -qxF "$DETECTOR" "$work/b/out" \
-    || fail "second launch started no detector"
+  wait_until 10 grep -qxF "$DETECTOR" "$work/b/out" || fail "second launch started no detector"
   click "$dest_b" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_b" 0
   alive "$PID_a" || fail "quitting the second launch ended the first"
@@ -154,17 +152,14 @@ second-launch)
 no-indicator-library)
   # Empty files under every name, first on the search path: dlopen finds them
   # and refuses them, and never reaches the system's copy.
+  libraries=(libayatana-appindicator3.so.1 libappindicator3.so.1 libayatana-appindicator3.so libappindicator3.so)
   mkdir -p "$work/libs"
-  for name in libayatana-appindicator3.so.1 libappindicator3.so.1 \
-              libayatana-appindicator3.so libappindicator3.so; do
-    : >"$work/libs/$name"
-  done
+  for name in "${libraries[@]}"; do : >"$work/libs/$name"; done
   launch a LD_LIBRARY_PATH="$work/libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   expect_exit "$PID_a" 134
   grep -qF "Failed to setup app: no application indicator library could be loaded" "$work/a/err" \
     || { show_logs; fail "no fatal set-up report"; }
-  for name in libayatana-appindicator3.so.1 libappindicator3.so.1 \
-              libayatana-appindicator3.so libappindicator3.so; do
+  for name in "${libraries[@]}"; do
     grep -qF "$work/libs/$name" "$work/a/err" || grep -qF "$name: " "$work/a/err" \
       || fail "report does not name $name"
   done
