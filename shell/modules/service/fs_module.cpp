@@ -88,12 +88,13 @@ Result<CommandMap> fs_commands(App& app) {
   commands["mkdir"] = [fs](CommandInvocation& call) {
     Result<std::string> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
-    Result<const Json*> options = optional_object(call, "options");
-    Result<std::optional<bool>> recursive = optional_bool_in(call, options ? options.value() : nullptr, "recursive");
+    Result<const Json*> options = optional_object(call, "options");  // already checked by scoped_path
+    const Json* opts = options ? options.value() : nullptr;
+    Result<std::optional<bool>> recursive = optional_bool_in(call, opts, "recursive");
     if (!recursive) return answer_error(call, recursive.error());
     int mode = 0777;
-    if (const Json* opts = options.value(); opts && opts->contains("mode") && (*opts)["mode"].is_number_unsigned())
-      mode = static_cast<int>((*opts)["mode"].get<unsigned>() & 07777);
+    if (const Json* given = member_in(opts, "mode"); given && given->is_number_unsigned())
+      mode = static_cast<int>(given->get<unsigned>() & 07777);
     int rc = recursive.value().value_or(false) ? g_mkdir_with_parents(path.value().c_str(), mode)
                                                : g_mkdir(path.value().c_str(), mode);
     if (rc != 0) return answer_error(call, errno_text(path.value(), errno));
