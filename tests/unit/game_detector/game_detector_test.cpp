@@ -9,24 +9,17 @@
 #include "src/game_detector/detector_testing.h"
 #include "tests/unit/bridge/capture_reply.h"
 #include "tests/unit/game_detector/stdout_capture.h"
+#include "tests/unit/runtime/eventually.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using lumivane::GameDetectorState;
 using test_support::Captured;
+using test_support::eventually;
 
 const std::string kStarted = "[GameDetector] \xF0\x9F\x8E\xAE Iniciado";
 const std::string kStopped = "[GameDetector] Detenido";
-
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
-  for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return pred();
-}
 
 bool running(GameDetectorState& state) {
   return state.with_lock([](GameDetectorState::Fields& f) { return f.running; });

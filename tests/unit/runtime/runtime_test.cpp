@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/unit/runtime/eventually.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -47,13 +49,10 @@ TEST(Runtime, ShutdownCancelsQueuedTasksWithTheirNumber) {
   }
   std::thread stopper([&] { runtime.shutdown(); });
   // The queued tasks are cancelled before the running one is waited for.
-  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-    {
-      std::lock_guard g(m);
-      if (reasons.size() == 3) break;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
+  test_support::eventually([&] {
+    std::lock_guard g(m);
+    return reasons.size() == 3;
+  });
   release.set_value();
   stopper.join();
   ASSERT_EQ(reasons.size(), 3u);
@@ -102,8 +101,7 @@ TEST(Runtime, BlockingPoolRunsManyAtOnce) {
     runtime.spawn_blocking(shell::make_task(
         [&](shell::TaskId) {
           arrived++;
-          auto deadline = std::chrono::steady_clock::now() + 10s;
-          while (arrived.load() < kTasks && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+          test_support::eventually([&] { return arrived.load() == kTasks; });
           if (++finished == kTasks) all_done.set_value();
         },
         [](shell::TaskId, std::string) {}));
