@@ -158,8 +158,7 @@ void emit_to_pages(App& app, std::string_view event, const nlohmann::ordered_jso
     if (data.is_null()) data = {{"event", listener.event}, {"id", 0}, {"payload", payload}};
     data["id"] = listener.id;
     std::string script = "window.shellInternals&&window.shellInternals.runCallback(" +
-                         std::to_string(listener.callback_id) + "," +
-                         data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + ")";
+                         std::to_string(listener.callback_id) + "," + compact_json(data) + ")";
     // Fire and forget, in the page's world, where the callback lives.
     webkit_web_view_evaluate_javascript(listener.webview, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);

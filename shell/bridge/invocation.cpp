@@ -80,6 +80,10 @@ void resolve_command(ReplyChannel& reply, Result<std::string> result) {
     reply.answer({false, result.error()});
 }
 
+std::string compact_json(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string command_not_found(std::string_view command) {
   std::string text = "Command ";
   text.append(command);

@@ -79,6 +79,10 @@ using CommandHandler = bool (*)(CommandInvocation&& invocation);
 // Answers the call: a JSON text on success, an error text on failure.
 void resolve_command(ReplyChannel& reply, Result<std::string> result);
 
+// A value as the JSON text pages get: compact, members in record order, and
+// invalid UTF-8 in its strings replaced by U+FFFD instead of thrown on.
+std::string compact_json(const nlohmann::ordered_json& value);
+
 // The shell's error texts for calls it answers itself.
 std::string command_not_found(std::string_view command);
 // A command argument that is missing, of the wrong type, or not in an object.

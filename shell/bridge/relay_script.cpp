@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/bridge/invocation.h"
+
 namespace shell {
 namespace {
 
 std::string json_string(std::string_view text) {
-  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return compact_json(nlohmann::ordered_json(std::string(text)));
 }
 
 // @KEY@, @HANDLER@, @REQUEST@ and @ANSWER@ are JSON string literals filled in below.

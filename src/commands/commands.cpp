@@ -17,8 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 void answer(shell::CommandInvocation& invocation, std::string json) {
   shell::resolve_command(invocation.reply, std::move(json));
 }
@@ -85,7 +83,7 @@ std::string app_info_json(const AppInfo& info) {
   object["name"] = info.name;
   object["version"] = info.version;
   object["platform"] = info.platform;
-  return compact(object);
+  return shell::compact_json(object);
 }
 
 std::string device_info_json(const DeviceInfo& info) {
@@ -94,7 +92,7 @@ std::string device_info_json(const DeviceInfo& info) {
   object["arch"] = info.arch;
   object["family"] = info.family;
   object["hostname"] = info.hostname;
-  return compact(object);
+  return shell::compact_json(object);
 }
 
 DeviceInfo read_device_info(const char* computer_name) {
@@ -104,7 +102,7 @@ DeviceInfo read_device_info(const char* computer_name) {
 }
 
 std::string deep_link_json(const std::optional<std::string>& link) {
-  return link ? compact(Json(*link)) : std::string("null");
+  return link ? shell::compact_json(Json(*link)) : std::string("null");
 }
 
 bool dispatch_command(shell::CommandInvocation&& invocation) {

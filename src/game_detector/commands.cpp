@@ -31,7 +31,7 @@ std::string current_game_json(const std::optional<DetectedGame>& game) {
   object["exe_path"] = game->exe_path;
   object["window_title"] = game->window_title;
   object["detected_at"] = game->detected_at;
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return shell::compact_json(object);
 }
 
 void answer_current_game(shell::ReplyChannel& reply, GameDetectorState& state) {

@@ -113,4 +113,11 @@ TEST(Invocation, StringArgumentErrorsNameKeyCommandAndFault) {
             "invalid argument `exePath` of command `get_app_icon`: the arguments are raw bytes, not a JSON object");
 }
 
+TEST(Invocation, CompactJsonKeepsOrderAndReplacesInvalidUtf8) {
+  nlohmann::ordered_json value;
+  value["z"] = "ok \xC3\xA1";
+  value["a"] = {1, "bad \xFF here"};
+  EXPECT_EQ(shell::compact_json(value), "{\"z\":\"ok \xC3\xA1\",\"a\":[1,\"bad \xEF\xBF\xBD here\"]}");
+}
+
 }  // namespace
