@@ -11,7 +11,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "startup"))
+from launch import READY_LINE, Launch  # noqa: E402
 
 HARNESS = sys.argv[1]
 PROGRAM = sys.argv[2] if len(sys.argv) > 2 else None
@@ -86,21 +88,14 @@ def page_checks(label, args, env=None):
 
 def real_program_starts_the_detector():
     """The real program runs the detector from its set-up hook at every launch."""
-    with tempfile.TemporaryFile() as out:
-        proc = subprocess.Popen([PROGRAM], stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        lines = []
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and proc.poll() is None:
-            out.seek(0)
-            lines = out.read().decode("utf-8", "replace").splitlines()
-            if STARTED in lines:
-                break
-            time.sleep(0.05)
-        proc.terminate()
-        proc.wait(timeout=30)
+    with tempfile.TemporaryDirectory() as tmp:
+        launch = Launch(PROGRAM, workdir=tmp)
+        launch.wait_for_line(STARTED)
+        lines = launch.lines()
+        launch.stop()
     check("real program: detector start line after the banner",
-          STARTED in lines and "🚀 Lumivane Desktop iniciado" in lines
-          and lines.index("🚀 Lumivane Desktop iniciado") < lines.index(STARTED), "\n".join(lines))
+          STARTED in lines and READY_LINE in lines and lines.index(READY_LINE) < lines.index(STARTED),
+          "\n".join(lines))
 
 
 def main():
