@@ -126,34 +126,30 @@ void check_commands(WebKitWebView* view, bool with_link) {
 }
 
 void check_events(shell::App& app, WebKitWebView* view) {
-  // A listener registered the way the event module does it.
-  harness::ScriptResult id = harness::run_script(
-      view, "window.got = []; return shellInternals.transformCallback(e => window.got.push(e));");
-  std::uint32_t listener =
-      shell::listen_event(app, view, "deep-link://new-url", static_cast<std::uint32_t>(std::stoul(id.text)));
+  // A listener registered the way the event module does it, collecting into window[list].
+  auto listen = [&](const std::string& list) {
+    harness::ScriptResult id = harness::run_script(
+        view, "window." + list + " = []; return shellInternals.transformCallback(e => window." + list + ".push(e));");
+    return shell::listen_event(app, view, "deep-link://new-url", static_cast<std::uint32_t>(std::stoul(id.text)));
+  };
+  // What window[list] holds once something has arrived.
+  auto received = [&](const std::string& list) {
+    return harness::run_script(view, "for (let i = 0; i < 500 && window." + list + ".length === 0; i++)"
+                                     "  await new Promise(r => setTimeout(r, 10));"
+                                     "return JSON.stringify(window." + list + ");");
+  };
+  auto delivered_to = [](std::uint32_t listener) {
+    return nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(listener) +
+                          R"(,"payload":["lumivane://a"]}])")
+        .dump();
+  };
+  std::uint32_t first = listen("got");
   // A second listener of the same event gets its own id in the same message.
-  harness::ScriptResult second_id = harness::run_script(
-      view, "window.gotSecond = []; return shellInternals.transformCallback(e => window.gotSecond.push(e));");
-  std::uint32_t second = shell::listen_event(app, view, "deep-link://new-url",
-                                             static_cast<std::uint32_t>(std::stoul(second_id.text)));
+  std::uint32_t second = listen("gotSecond");
   shell::emit_event(app, "deep-link://new-url", nlohmann::ordered_json::array({"lumivane://a"}));
   shell::emit_event(app, "other-event", 1);
-  expect("an event reaches its listener",
-         harness::run_script(view,
-                             "for (let i = 0; i < 500 && window.got.length === 0; i++)"
-                             "  await new Promise(r => setTimeout(r, 10));"
-                             "return JSON.stringify(window.got);"),
-         nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(listener) +
-                        R"(,"payload":["lumivane://a"]}])")
-             .dump());
-  expect("every listener of an event gets it, with its own id",
-         harness::run_script(view,
-                             "for (let i = 0; i < 500 && window.gotSecond.length === 0; i++)"
-                             "  await new Promise(r => setTimeout(r, 10));"
-                             "return JSON.stringify(window.gotSecond);"),
-         nlohmann::json(R"([{"event":"deep-link://new-url","id":)" + std::to_string(second) +
-                        R"(,"payload":["lumivane://a"]}])")
-             .dump());
+  expect("an event reaches its listener", received("got"), delivered_to(first));
+  expect("every listener of an event gets it, with its own id", received("gotSecond"), delivered_to(second));
 }
 
 // A new document reuses callback ids from 1; listeners of the old one must not reach it.
