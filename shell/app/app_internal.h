@@ -43,6 +43,8 @@ class Window {
   WebKitWebView* webview = nullptr;  // owned by gtk_window (container child)
   GObjectPtr<WebKitUserContentManager> content_manager;
   std::vector<gulong> signal_ids;  // on gtk_window
+  // The last configured position and size, to tell moves from resizes.
+  std::optional<GdkRectangle> last_geometry;
 
  private:
   App& app_;

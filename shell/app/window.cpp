@@ -12,16 +12,6 @@ namespace shell {
 
 namespace {
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Last position and size, to tell moves from resizes in configure events.
-struct WindowTracking {
-  Geometry last;
-  bool known = false;
-};
-
 int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
 void dispatch_window_event(Window& window, WindowEvent& event) {
@@ -70,19 +60,15 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer data) {
+gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
   Window& window = *static_cast<Window*>(data);
-  auto* tracking = static_cast<WindowTracking*>(g_object_get_data(G_OBJECT(widget), "shell-tracking"));
-  Geometry now{configure->x, configure->y, configure->width, configure->height};
-  if (tracking) {
-    bool moved = !tracking->known || now.x != tracking->last.x || now.y != tracking->last.y;
-    bool resized = !tracking->known || now.width != tracking->last.width ||
-                   now.height != tracking->last.height;
-    tracking->last = now;
-    tracking->known = true;
-    if (moved) send_event(window, WindowEvent::Kind::moved);
-    if (resized) send_event(window, WindowEvent::Kind::resized);
-  }
+  const GdkRectangle now{configure->x, configure->y, configure->width, configure->height};
+  const std::optional<GdkRectangle> last = window.last_geometry;
+  bool moved = !last || now.x != last->x || now.y != last->y;
+  bool resized = !last || now.width != last->width || now.height != last->height;
+  window.last_geometry = now;
+  if (moved) send_event(window, WindowEvent::Kind::moved);
+  if (resized) send_event(window, WindowEvent::Kind::resized);
   return FALSE;
 }
 
@@ -162,9 +148,6 @@ Result<Window*> create_window(App& app, const WindowConfig& config) {
   apply_behaviour(gtk_window, config);
   apply_geometry(gtk_window, config);
   apply_icon(app, gtk_window);
-  // The widget owns its tracking record, which ends with it.
-  g_object_set_data_full(G_OBJECT(widget), "shell-tracking", hand_over(std::make_unique<WindowTracking>()),
-                         free_handed<WindowTracking>);
 
   Window* raw = window.get();
   raw->signal_ids = {
