@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/asset_tables.h"
+#include "page_driver.h"
 #include "shell/app/webview.h"
 #include "shell/assets/asset_store.h"
 #include "shell/context/app_context.h"
@@ -204,27 +205,21 @@ TEST(RunApp, PreventedCloseKeepsTheWindow) {
 int moves = 0;
 int resizes = 0;
 
-// Iterates the loop until `done()` or 10 s have passed.
-template <typename Done>
-bool loop_until(Done done) {
-  gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
-
 TEST(RunApp, ConfigureEventsTellMovesFromResizes) {
   EXPECT_EXIT(run_with_setup(
                   [](shell::App& app) -> shell::Status {
                     GtkWindow* gtk = shell::window_gtk(*shell::get_window(app, "main"));
                     // The first configure both places and sizes the window.
-                    bool good = loop_until([] { return moves > 0 && resizes > 0; });
+                    bool good = harness::iterate_until([] { return moves > 0 && resizes > 0; }, 10);
                     int moved_before = moves;
                     int resized_before = resizes;
                     gtk_window_resize(gtk, 700, 500);
-                    good = good && loop_until([&] { return resizes > resized_before; }) && moves == moved_before;
+                    good = good && harness::iterate_until([&] { return resizes > resized_before; }, 10) &&
+                           moves == moved_before;
                     resized_before = resizes;
                     gtk_window_move(gtk, 10, 20);
-                    good = good && loop_until([&] { return moves > moved_before; }) && resizes == resized_before;
+                    good = good && harness::iterate_until([&] { return moves > moved_before; }, 10) &&
+                           resizes == resized_before;
                     shell::request_exit(app, good ? 0 : 1);
                     return shell::ok_status();
                   },
