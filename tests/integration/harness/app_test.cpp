@@ -188,8 +188,8 @@ TEST(RunApp, PreventedCloseKeepsTheWindow) {
                     shell::Window& main = *shell::get_window(app, "main");
                     gtk_window_close(shell::window_gtk(main));
                     // delete-event is delivered from the loop; wait for it.
-                    while (close_requests == 0) g_main_context_iteration(nullptr, TRUE);
-                    bool kept = shell::get_window(app, "main") && shell::is_window_visible(main).value();
+                    bool asked = harness::iterate_until([] { return close_requests > 0; }, 10);
+                    bool kept = asked && shell::get_window(app, "main") && shell::is_window_visible(main).value();
                     shell::request_exit(app, kept ? 5 : 6);
                     return shell::ok_status();
                   },
