@@ -6,17 +6,25 @@ namespace harness {
 
 namespace {
 
+// A load asked for while another is still going cancels that one, whose
+// failure and finish then arrive first; only the new load, seen from its
+// start, counts.
 struct LoadState {
+  bool started = false;
   bool finished = false;
   bool failed = false;
 };
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<LoadState*>(data)->finished = true;
+  auto* state = static_cast<LoadState*>(data);
+  if (event == WEBKIT_LOAD_STARTED) state->started = true;
+  if (event == WEBKIT_LOAD_FINISHED && state->started) state->finished = true;
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-  static_cast<LoadState*>(data)->failed = true;
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  auto* state = static_cast<LoadState*>(data);
+  if (state->started && !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    state->failed = true;
   return TRUE;  // no error page: the test reports the failure itself
 }
 
