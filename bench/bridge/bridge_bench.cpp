@@ -22,6 +22,7 @@
 #include "shell/app/webview.h"
 #include "shell/base/gobject_ptr.h"
 #include "shell/bridge/relay_script.h"
+#include "shell/composition/new_app_builder.h"
 #include "src/commands/commands.h"
 #include "src/game_detector/state.h"
 

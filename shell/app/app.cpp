@@ -2,7 +2,6 @@
 #include <string>
 
 #include "shell/app/app_internal.h"
-#include "shell/app/core_plugins.h"
 #include "shell/assets/asset_provider.h"
 #include "shell/base/fatal.h"
 
@@ -73,7 +72,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& contex
   auto app = std::make_unique<App>(std::move(builder.impl()), std::move(context));
   app->loop.reset(g_main_loop_new(nullptr, FALSE));
 
-  app->core_plugins = make_core_plugins();
+  app->core_plugins = std::move(app->setup.core_plugins);
   for (auto& plugin : app->core_plugins) {
     Status started = start_plugin(*app, *plugin);
     if (!started) return Error{started.error()};

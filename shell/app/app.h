@@ -76,9 +76,9 @@ class AppBuilder {
   std::unique_ptr<Impl> impl_;
 };
 
-// A builder with the shell's defaults and nothing of the product's. Draws the
-// per-process invoke key from the OS random source; a failure there is fatal.
-AppBuilder new_app_builder();
+// The builder to start from, new_app_builder, is declared in
+// shell/composition/new_app_builder.h: it holds the shell's core plugins,
+// which are built on this layer.
 
 // Appends a plugin; registration order is start order. A plugin with a name
 // already registered replaces the earlier one, which is removed; the new one

@@ -21,6 +21,7 @@ namespace shell {
 
 struct AppBuilder::Impl {
   std::string invoke_key;
+  std::vector<std::unique_ptr<Plugin>> core_plugins;
   std::vector<std::unique_ptr<Plugin>> plugins;
   std::map<std::type_index, std::shared_ptr<void>> state;
   CommandHandler command_handler = nullptr;

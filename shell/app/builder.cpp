@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/app/app_internal.h"
+#include "shell/app/core_plugins.h"
 #include "shell/base/fatal.h"
 
 namespace shell {
@@ -45,10 +46,14 @@ std::string draw_invoke_key() {
 
 }  // namespace
 
-AppBuilder new_app_builder() {
+AppBuilder new_builder_without_core_plugins() {
   auto impl = std::make_unique<AppBuilder::Impl>();
   impl->invoke_key = draw_invoke_key();
   return AppBuilder(std::move(impl));
+}
+
+void register_core_plugin(AppBuilder& builder, std::unique_ptr<Plugin> plugin) {
+  if (plugin) builder.impl().core_plugins.push_back(std::move(plugin));
 }
 
 void register_plugin(AppBuilder& builder, std::unique_ptr<Plugin> plugin) {

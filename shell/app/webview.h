@@ -1,7 +1,7 @@
 // The GTK and WebKit side of the shell's windows, for the parts of the shell
 // that talk to the web engine directly (the bridge, the tray).
 //
-// The bridge plugs in here: a core plugin (see shell/app/core_plugins.cpp)
+// The bridge plugs in here: a core plugin (see shell/composition)
 // calls add_webview_created_hook from its start(); the hook then runs for
 // every web view before it loads its first page, with the view's own user
 // content manager (one per view), so the bridge can register its

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/composition/new_app_builder.h"
 #include "shell/modules/service_plugins.h"
 #include "src/commands/commands.h"
 #include "src/tray/tray.h"

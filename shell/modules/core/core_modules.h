@@ -19,7 +19,7 @@ struct AppContext;
 
 inline constexpr std::string_view kCoreModulesPluginName = "core-modules";
 
-// Starts after the bridge (make_core_plugins lists it second).
+// Starts after the bridge (shell/composition adds it second).
 std::unique_ptr<Plugin> make_core_modules_plugin();
 
 // The resources pages hold by number, shared by the modules that hand them

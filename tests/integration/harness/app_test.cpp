@@ -14,6 +14,7 @@
 #include "page_driver.h"
 #include "shell/app/webview.h"
 #include "shell/assets/asset_store.h"
+#include "shell/composition/new_app_builder.h"
 #include "shell/context/app_context.h"
 #include "shell/modules/service_plugins.h"
 

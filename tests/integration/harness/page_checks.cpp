@@ -13,6 +13,7 @@
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "shell/app/webview.h"
+#include "shell/composition/new_app_builder.h"
 #include "shell/context/app_context.h"
 
 namespace {

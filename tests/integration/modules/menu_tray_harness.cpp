@@ -18,6 +18,7 @@
 #include "shell/app/webview.h"
 #include "shell/base/gobject_ptr.h"
 #include "shell/base/log_line.h"
+#include "shell/composition/new_app_builder.h"
 
 namespace {
 

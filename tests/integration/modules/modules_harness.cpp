@@ -20,6 +20,7 @@
 #include "shell/app/app.h"
 #include "shell/app/webview.h"
 #include "shell/base/log_line.h"
+#include "shell/composition/new_app_builder.h"
 #include "shell/context/app_context.h"
 #include "shell/modules/service_plugins.h"
 

@@ -9,6 +9,7 @@
 
 #include "shell/app/app.h"
 #include "shell/base/gobject_ptr.h"
+#include "shell/composition/new_app_builder.h"
 #include "shell/context/app_context.h"
 #include "shell/tray/menu.h"
 #include "shell/tray/tray_icon.h"
