@@ -9,6 +9,7 @@ import unittest
 from launch import READY_LINE, Launch, poll, visible_windows
 
 BINARY = None
+FAIL_ALLOCATION_LIBRARY = None
 ARGS_PREFIX = "🔍 [Boot] CLI args: "
 CAPTURE_PREFIX = "🎯 [DeepLink/CLI] Capturado: "
 
@@ -173,6 +174,15 @@ class StartupLog(unittest.TestCase):
         self.assertEqual(found.stdout.decode("utf-8").splitlines(), [quoted(f'"{BINARY}"')])
         self.assertIn("thread 'main'", found.stderr.decode("utf-8", "replace"))
 
+    def test_allocation_failure_on_the_context_thread(self):
+        env = dict(os.environ, LD_PRELOAD=FAIL_ALLOCATION_LIBRARY, FAIL_ALLOCATION_ON_THREAD="gen-app-context")
+        launch = self.launch(env=env)
+        self.assertEqual(launch.wait_exit(), -signal.SIGABRT)
+        self.assertEqual(launch.lines(), [quoted(f'"{BINARY}"')])
+        self.assertRegex(launch.stderr_text(),
+                         r"^thread 'gen-app-context' failed at [^\n]+:[0-9]+:\n"
+                         r"uncaught exception of type std::bad_alloc: std::bad_alloc\n$")
+
     def test_two_launches_are_two_processes(self):
         first = self.launch("lumivane://one")
         second = self.launch("lumivane://two")
@@ -187,4 +197,5 @@ class StartupLog(unittest.TestCase):
 
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
+    FAIL_ALLOCATION_LIBRARY = sys.argv.pop(1)
     unittest.main(verbosity=2)
