@@ -37,9 +37,12 @@ fi
 exec 9>/run/lock/lumivane-package-test.lock
 flock -w 500 9 || fail "another package test held the lock too long"
 
-if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q 'installed'; then
-  fail "$package is already installed; purge it first (apt-get purge $package)"
-fi
+# dpkg's state of the package: empty or "not-installed" when it is unknown.
+package_state() { dpkg-query -W -f='${db:Status-Status}' $package 2>/dev/null || true; }
+case "$(package_state)" in
+  "" | not-installed) ;;
+  *) fail "$package is already on this machine; purge it first (apt-get purge $package)" ;;
+esac
 
 work=$(mktemp -d)
 # apt reads the local package as its unprivileged user.
@@ -54,6 +57,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A timeout's signal must still purge what was installed.
+trap 'exit 1' TERM INT HUP
 export DEBIAN_FRONTEND=noninteractive
 
 # -- Build ------------------------------------------------------------------
@@ -175,7 +180,10 @@ program_pid=""
 apt-get purge -y -q -o DPkg::Lock::Timeout=300 $package >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log" >&2; fail "apt-get purge failed"; }
 installed=""
-if dpkg-query -W $package >/dev/null 2>&1; then fail "dpkg still knows $package"; fi
+case "$(package_state)" in
+  "" | not-installed) ;;
+  *) fail "dpkg still has $package as $(package_state)" ;;
+esac
 for path in "${expected_files[@]}" /usr/share/doc/$package; do
   [ ! -e "$path" ] || fail "$path remains after purge"
 done
