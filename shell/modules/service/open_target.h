@@ -2,7 +2,9 @@
 // handler. Only web pages (http, https with a host), mail addresses (mailto)
 // and telephone numbers (tel) are opened: a page must never make the desktop
 // open a local file or run a handler of an arbitrary scheme, which could
-// start programs or reveal files.
+// start programs or reveal files. The address must reach the handler as one
+// plain argument (no white space or control characters), and a mail address
+// may not ask the mail program to attach files.
 #pragma once
 
 #include <string>

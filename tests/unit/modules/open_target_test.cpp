@@ -32,6 +32,20 @@ TEST(OpenTarget, OnlyWebMailAndTelephoneAddressesAreOpened) {
       {"https without host", "https:/just/a/path", false, "has no host"},
       {"empty", "", false, "is empty"},
       {"NUL byte", std::string("https://a.example/\0x", 20), false, "NUL byte"},
+      // Whatever handler the desktop picks must get one whole address.
+      {"line feed and an option", "http://x\n--new-window", false, "white space or control"},
+      {"space", "http://x y", false, "white space or control"},
+      {"tab", "https://a.example/\tb", false, "white space or control"},
+      {"escape character", "https://a.example/\x1b[0m", false, "white space or control"},
+      {"C1 control", "https://a.example/\xc2\x85", false, "white space or control"},
+      {"no-break space", "https://a.example/\xc2\xa0x", false, "white space or control"},
+      {"not UTF-8", "https://a.example/\xff", false, "not valid UTF-8"},
+      {"escaped space stays allowed", "https://a.example/a%20b", true, ""},
+      {"mail with attach", "mailto:a@b?attach=/etc/passwd", false, "attachments"},
+      {"mail with attachment, any case", "mailto:a@b?subject=x&ATTACHMENT=%2Fetc%2Fpasswd", false, "attachments"},
+      {"mail with an escaped attach name", "mailto:a@b?%61ttach=/x", false, "attachments"},
+      {"mail with a bad escape", "mailto:a@b?subject=100%", false, "not a valid address"},
+      {"mail with body and cc", "mailto:a@b?cc=c@d&body=attach%20nothing", true, ""},
   };
   for (const Case& c : cases) {
     shell::Result<std::string> got = shell::checked_open_target(c.target);
