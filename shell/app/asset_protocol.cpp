@@ -13,8 +13,6 @@ namespace shell {
 
 namespace {
 
-constexpr std::string_view kAssetHost = "localhost";
-
 void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
   GUniquePtr<GError> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
   webkit_uri_scheme_request_finish_error(request, error.get());
@@ -22,11 +20,10 @@ void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   App& app = *static_cast<App*>(data);
-  // Only the one origin the shell serves; another host would be a second
-  // origin with the same files, which nothing should load.
-  GUniquePtr<GUri> uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
-  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
-  if (!host || std::string_view(host) != kAssetHost) {
+  // Only the one origin the shell serves; another host or a port would be a
+  // second origin with the same files, which nothing should load.
+  std::optional<std::string> path = asset_request_path(webkit_uri_scheme_request_get_uri(request));
+  if (!path) {
     finish_with_error(request, "unknown host for the asset scheme");
     return;
   }
@@ -34,8 +31,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_with_error(request, "no assets");
     return;
   }
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  ServedAsset served = serve_asset(*app.context.assets, path ? path : "");
+  ServedAsset served = serve_asset(*app.context.assets, *path);
 
   // The body moves into the GBytes; the stream keeps it alive while WebKit reads.
   using Body = std::vector<std::uint8_t>;

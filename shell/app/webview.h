@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "shell/app/app.h"
+#include "shell/assets/serve.h"
 
 namespace shell {
 
@@ -36,8 +37,7 @@ GtkWindow* window_gtk(Window& window);
 WebKitWebView* window_webview(Window& window);
 WebKitUserContentManager* window_content_manager(Window& window);
 
-// The scheme and host the shell serves its assets under.
-inline constexpr std::string_view kAssetScheme = "app";
+// The origin the shell serves its assets under (kAssetScheme, kAssetHost).
 inline constexpr std::string_view kAssetOrigin = "app://localhost";
 
 }  // namespace shell

@@ -111,12 +111,19 @@ void check_module_scripts_without_bridge(WebKitWebView* view, const shell::AppCo
 }
 
 void check_start_page_fallbacks(WebKitWebView* view) {
-  for (const char* uri : {"app://localhost/", "app://localhost", "app://localhost/home"}) {
+  // The host in any case, and a stray "%" anywhere in the address, still
+  // reach the serving rule.
+  for (const char* uri : {"app://localhost/", "app://localhost", "app://localhost/home", "app://LocalHost/",
+                          "app://localhost/%zz", "app://localhost/index.html?q=100%",
+                          "app://localhost/index.html#50%"}) {
     bool loaded = harness::load_page(view, uri);
     expect(std::string("start page served for ") + uri,
            loaded ? harness::run_script(view, "return document.title;")
                   : harness::ScriptResult{false, "load failed"},
            "\"Fixture start\"");
+  }
+  for (const char* uri : {"app://localhost:8123/index.html", "app://user@localhost/index.html"}) {
+    expect_true(std::string("nothing is served for ") + uri, !harness::load_page(view, uri), "it loaded");
   }
   expect("a missing script is answered with the start page",
          harness::run_script(view,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,44 @@ TEST(ServeAsset, Table) {
     EXPECT_EQ(served.path, c.served) << c.request;
     EXPECT_EQ(served.content_type, c.content_type) << c.request;
     EXPECT_EQ(served.body, *store.get(c.served)) << c.request;
+  }
+}
+
+// Whole addresses as the engine hands them over: only the shell's own origin
+// is served, by the same rule, with a stray "%" taken literally.
+TEST(ServeAsset, AddressesOfTheOwnOriginOnly) {
+  const shell::AssetStore store = fixture_assets::make_asset_store();
+  const struct {
+    std::string address;
+    std::optional<std::string> served;  // nothing: refused as another origin
+  } cases[] = {
+      {"app://localhost/home.html", "/home.html"},
+      {"app://localhost", "/index.html"},
+      {"app://localhost/home?x=1#top", "/home.html"},
+      {"app://LocalHost/home.html", "/home.html"},
+      {"APP://LOCALHOST/js/app.js", "/js/app.js"},
+      {"app://localhost/%zz", "/index.html"},
+      {"app://localhost/home.html?q=100%", "/home.html"},
+      {"app://localhost/home.html#50%", "/home.html"},
+      {"app://localhost/%", "/index.html"},
+      {"app://localhost:8123/index.html", std::nullopt},
+      {"app://localhost:80/index.html", std::nullopt},
+      {"app://user@localhost/index.html", std::nullopt},
+      {"app://user:pw@localhost/index.html", std::nullopt},
+      {"app://localhost.evil/index.html", std::nullopt},
+      {"app://other/index.html", std::nullopt},
+      {"app:///index.html", std::nullopt},
+      {"http://localhost/index.html", std::nullopt},
+      {"app:localhost/index.html", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> path = shell::asset_request_path(c.address);
+    ASSERT_EQ(path.has_value(), c.served.has_value()) << c.address;
+    if (!path) continue;
+    const shell::ServedAsset served = shell::serve_asset(store, *path);
+    EXPECT_EQ(served.status, 200) << c.address;
+    EXPECT_EQ(served.path, *c.served) << c.address;
   }
 }
 
