@@ -1,7 +1,5 @@
 #include "shell/acl/scope_dirs.h"
 
-#include <glib.h>
-
 namespace shell {
 namespace {
 
@@ -25,8 +23,6 @@ ScopeDirs app_scope_dirs(std::string_view identifier, const BaseDirs& base) {
   return dirs;
 }
 
-BaseDirs user_base_dirs() {
-  return BaseDirs{g_get_user_config_dir(), g_get_user_data_dir(), g_get_user_cache_dir()};
-}
+std::string web_engine_dir(const ScopeDirs& dirs) { return join(dirs.local_data, "storage"); }
 
 }  // namespace shell

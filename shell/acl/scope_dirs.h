@@ -3,20 +3,16 @@
 //
 // Each is the user's base folder (XDG) joined with the application
 // identifier; the log folder has "logs" appended. The joining is pure so it
-// can be tested with any base folders; user_base_dirs() reads the real ones.
+// can be tested with any base folders; user_base_dirs() (user_dirs.h) reads
+// the real ones.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace shell {
+#include "shell/acl/user_dirs.h"
 
-// The user's XDG base folders, absolute.
-struct BaseDirs {
-  std::string config_home;  // $XDG_CONFIG_HOME or ~/.config
-  std::string data_home;    // $XDG_DATA_HOME or ~/.local/share
-  std::string cache_home;   // $XDG_CACHE_HOME or ~/.cache
-};
+namespace shell {
 
 struct ScopeDirs {
   std::string config;      // $APPCONFIG
@@ -29,8 +25,12 @@ struct ScopeDirs {
 // Linux has no separate roaming folder: data and local data coincide.
 [[nodiscard]] ScopeDirs app_scope_dirs(std::string_view identifier, const BaseDirs& base);
 
-// The current user's base folders as GLib reports them, so the shell's other
-// users of these folders (the web engine's data manager) agree with the scope.
-[[nodiscard]] BaseDirs user_base_dirs();
+// The one folder for everything the web engine keeps, its cache included:
+// "storage" in the local data folder, which the fs module's deny entry
+// "$APPLOCALDATA/storage/**" covers as a whole. Its other deny entries name
+// single files and folders of the engine's own layout, but the engine writes
+// more than they name (device-id salts, for one) and may add more in any
+// version; inside this folder none of it is ever readable by a page.
+[[nodiscard]] std::string web_engine_dir(const ScopeDirs& dirs);
 
 }  // namespace shell

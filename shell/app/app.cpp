@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/acl/user_dirs.h"
 #include "shell/app/app_internal.h"
 #include "shell/assets/asset_provider.h"
 #include "shell/base/fatal.h"
@@ -69,6 +70,9 @@ gboolean on_loop_ready(gpointer data) {
 
 Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& context) {
   init_gtk_or_die();
+  // The web engine's folders and the file-system scope's all hang on the
+  // user's base folders; without a home there are none to offer.
+  if (Result<BaseDirs> folders = user_base_dirs(); !folders) return Error{folders.error()};
   auto app = std::make_unique<App>(std::move(builder.impl()), std::move(context));
   app->loop.reset(g_main_loop_new(nullptr, FALSE));
 

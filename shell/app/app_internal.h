@@ -77,7 +77,7 @@ class App {
 // Creates the window and its web view from `config` and starts loading its page.
 Result<Window*> create_window(App& app, const WindowConfig& config);
 // Creates the web view of `window` with its own user content manager.
-WebKitWebView* create_webview(App& app, Window& window, const WindowConfig& config);
+Result<WebKitWebView*> create_webview(App& app, Window& window, const WindowConfig& config);
 // The address a configured url resolves to: asset paths go to the asset scheme.
 std::string resolve_window_url(std::string_view url);
 // Registers the asset scheme on `web_context`, served from the app's assets.

@@ -3,6 +3,7 @@
 // gets at document start.
 #include <string>
 
+#include "shell/acl/scope_dirs.h"
 #include "shell/app/app_internal.h"
 #include "shell/app/shell_internals_script.h"
 
@@ -30,22 +31,18 @@ void add_page_scripts(const AppContext& context, WebKitUserContentManager* manag
   }
 }
 
-std::string app_folder(const gchar* base, const std::string& identifier) {
-  GUniquePtr<gchar> path(g_build_filename(base, identifier.c_str(), nullptr));
-  return path.get();
-}
-
 // The web context shared by every window of `app`, created on first use.
-WebKitWebContext* ensure_web_context(App& app) {
+Result<WebKitWebContext*> ensure_web_context(App& app) {
   if (app.web_context) return app.web_context.get();
-  // The engine's data lives under the application's own folders, named by its
-  // identifier, so it never depends on what the binary is called.
-  const std::string& identifier = app.context.config.identifier;
-  std::string data_dir = app_folder(g_get_user_data_dir(), identifier);
-  std::string cache_dir = app_folder(g_get_user_cache_dir(), identifier);
+  // The engine's data and cache live in one folder under the application's
+  // own folders, named by its identifier (so it never depends on what the
+  // binary is called), where the file-system scope lets no page read them.
+  Result<BaseDirs> base = user_base_dirs();
+  if (!base) return Error{base.error()};
+  const std::string folder = web_engine_dir(app_scope_dirs(app.context.config.identifier, base.value()));
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
-                   "base-cache-directory", cache_dir.c_str(), nullptr)));
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", folder.c_str(),
+                   "base-cache-directory", folder.c_str(), nullptr)));
   app.web_context =
       GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   register_asset_protocol(app, app.web_context.get());
@@ -64,8 +61,10 @@ std::string resolve_window_url(std::string_view url) {
   return resolved;
 }
 
-WebKitWebView* create_webview(App& app, Window& window, const WindowConfig& config) {
-  WebKitWebContext* web_context = ensure_web_context(app);
+Result<WebKitWebView*> create_webview(App& app, Window& window, const WindowConfig& config) {
+  Result<WebKitWebContext*> context = ensure_web_context(app);
+  if (!context) return Error{context.error()};
+  WebKitWebContext* web_context = context.value();
   window.content_manager =
       GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   add_page_scripts(app.context, window.content_manager.get());

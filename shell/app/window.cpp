@@ -158,7 +158,9 @@ Result<Window*> create_window(App& app, const WindowConfig& config) {
       g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), raw),
   };
 
-  WebKitWebView* webview = create_webview(app, *raw, config);
+  Result<WebKitWebView*> created = create_webview(app, *raw, config);
+  if (!created) return Error{created.error()};  // the window record takes its widget with it
+  WebKitWebView* webview = created.value();
   raw->webview = webview;
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(webview));
   app.windows.push_back(std::move(window));

@@ -10,7 +10,8 @@ namespace {
 
 Result<std::string> special(GUserDirectory dir, std::string_view name) {
   const char* path = g_get_user_special_dir(dir);
-  if (!path) return Error{"the " + std::string(name) + " folder is not set up for this user"};
+  // GLib builds these on the environment's own values, which may be relative.
+  if (!path || !g_path_is_absolute(path)) return Error{"the " + std::string(name) + " folder is not set up for this user"};
   return std::string(path);
 }
 
@@ -24,14 +25,16 @@ Result<std::string> resource_dir() {
 }  // namespace
 
 Result<std::string> base_directory(long long id, std::string_view identifier) {
-  auto app = [&] { return app_scope_dirs(identifier, user_base_dirs()); };
-  std::string home = g_get_home_dir();
+  Result<BaseDirs> user = user_base_dirs();
+  if (!user) return Error{user.error()};
+  const BaseDirs& base = user.value();
+  auto app = [&] { return app_scope_dirs(identifier, base); };
   switch (id) {
     case 1: return special(G_USER_DIRECTORY_MUSIC, "audio");
-    case 2: return std::string(g_get_user_cache_dir());
-    case 3: return std::string(g_get_user_config_dir());
+    case 2: return base.cache_home;
+    case 3: return base.config_home;
     case 4:
-    case 5: return std::string(g_get_user_data_dir());
+    case 5: return base.data_home;
     case 6: return special(G_USER_DIRECTORY_DOCUMENTS, "document");
     case 7: return special(G_USER_DIRECTORY_DOWNLOAD, "download");
     case 8: return special(G_USER_DIRECTORY_PICTURES, "picture");
@@ -45,13 +48,10 @@ Result<std::string> base_directory(long long id, std::string_view identifier) {
     case 16: return app().cache;
     case 17: return app().log;
     case 18: return special(G_USER_DIRECTORY_DESKTOP, "desktop");
-    case 19: {
-      const char* bin = g_getenv("XDG_BIN_HOME");
-      return bin && g_path_is_absolute(bin) ? std::string(bin) : home + "/.local/bin";
-    }
-    case 20: return std::string(g_get_user_data_dir()) + "/fonts";
-    case 21: return home;
-    case 22: return std::string(g_get_user_runtime_dir());
+    case 19: return base.bin_home;
+    case 20: return base.data_home + "/fonts";
+    case 21: return base.home;
+    case 22: return base.runtime_dir;
     case 23: return special(G_USER_DIRECTORY_TEMPLATES, "template");
     default: return Error{"unknown base directory " + std::to_string(id)};
   }

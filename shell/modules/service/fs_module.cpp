@@ -73,8 +73,9 @@ Result<CommandMap> fs_commands(App& app) {
   const AppContext& context = app_context(app);
   const ScopeRules* rules = context.authority.module_scope("fs");
   ScopeRules none{};
-  Result<FsScope> scope =
-      FsScope::create(rules ? *rules : none, app_scope_dirs(context.config.identifier, user_base_dirs()));
+  Result<BaseDirs> base = user_base_dirs();
+  if (!base) return Error{base.error()};
+  Result<FsScope> scope = FsScope::create(rules ? *rules : none, app_scope_dirs(context.config.identifier, base.value()));
   if (!scope) return Error{"the file-system scope is invalid: " + scope.error()};
   auto fs = std::make_shared<FsContext>(FsContext{std::move(scope).value(), context.config.identifier, &app});
 

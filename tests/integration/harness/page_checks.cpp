@@ -11,6 +11,7 @@
 #include "lumivane/context.h"
 #include "checks.h"
 #include "page_driver.h"
+#include "shell/acl/scope_dirs.h"
 #include "run_harness_app.h"
 #include "shell/app/webview.h"
 #include "shell/composition/new_app_builder.h"
@@ -133,7 +134,8 @@ void check_start_page_fallbacks(WebKitWebView* view) {
 }
 
 void check_data_folder(const shell::AppContext& context) {
-  std::string folder = std::string(g_get_user_data_dir()) + "/" + context.config.identifier;
+  std::string folder =
+      shell::web_engine_dir(shell::app_scope_dirs(context.config.identifier, shell::user_base_dirs().value()));
   bool exists = harness::iterate_until([&] { return g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR); }, 20);
   expect_true("web data kept under the identifier's data folder", exists, folder + " missing");
 }

@@ -242,7 +242,8 @@ void check_shell_open(WebKitWebView* view) {
 }
 
 void check_fs(shell::App& app, WebKitWebView* view) {
-  shell::ScopeDirs dirs = shell::app_scope_dirs(shell::app_context(app).config.identifier, shell::user_base_dirs());
+  shell::ScopeDirs dirs =
+      shell::app_scope_dirs(shell::app_context(app).config.identifier, shell::user_base_dirs().value());
   g_mkdir_with_parents(dirs.data.c_str(), 0700);
   std::string notes = dirs.data + "/notes.txt";
   g_file_set_contents(notes.c_str(), "first\r\nsecond\n", -1, nullptr);
