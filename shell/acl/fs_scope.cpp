@@ -81,10 +81,12 @@ Result<std::string> FsScope::judge(std::string_view path) const {
   Result<std::string> canonical = canonical_path(path);
   if (!canonical) return Error{canonical.error()};
   const std::vector<std::string_view> parts = path_components(canonical.value());
-  if (any_matches(deny_, parts) || !any_matches(allow_, parts)) {
-    return Error{"path not allowed by the file-system scope: " + std::string(path)};
-  }
+  if (any_matches(deny_, parts) || !any_matches(allow_, parts)) return Error{refusal(path)};
   return canonical;
+}
+
+std::string FsScope::refusal(std::string_view path) {
+  return "path not allowed by the file-system scope: " + std::string(path);
 }
 
 }  // namespace shell

@@ -30,6 +30,9 @@ class FsScope {
   // The canonical path when `path` is within the scope, else an error text.
   [[nodiscard]] Result<std::string> judge(std::string_view path) const;
 
+  // The error text of a path the scope refuses.
+  [[nodiscard]] static std::string refusal(std::string_view path);
+
  private:
   using Pattern = std::vector<std::string>;  // components, wildcards kept
 

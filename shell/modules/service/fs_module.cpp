@@ -1,13 +1,17 @@
 // "plugin:fs|...": the admitted file-system commands. Every path is judged
-// by the module's scope first, and the command then works on the canonical
-// path that the judgement gives, so what was judged is what is touched.
+// by the module's scope first, and the command then opens the canonical path
+// that the judgement gives without following any link (open_no_links.h), so
+// what was judged is what is touched even if the folders change meanwhile.
+#include <fcntl.h>
 #include <glib.h>
-#include <glib/gstdio.h>
+#include <sys/stat.h>
 
-#include <fstream>
+#include <cstdio>
+#include <dirent.h>
 #include <memory>
 
 #include "shell/acl/fs_scope.h"
+#include "shell/acl/open_no_links.h"
 #include "shell/acl/scope_dirs.h"
 #include "shell/base/gobject_ptr.h"
 #include "shell/context/app_context.h"
@@ -26,15 +30,36 @@ struct FsContext {
   App* app;
 };
 
-struct LineReader final : Resource {
-  std::ifstream file;
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+struct LineReader final : Resource {
+  std::unique_ptr<std::FILE, FileCloser> file;
+};
+
+// A path argument as the page gave it (made absolute) and as the scope
+// judged it (canonical).
+struct ScopedPath {
+  std::string text;
+  std::string judged;
+};
+
+std::string forbidden(const std::string& text) { return "forbidden path: " + text + ": " + FsScope::refusal(text); }
+
+std::string errno_text(const std::string& path, int error) {
+  return path + ": " + g_strerror(error);
+}
+
 // The path argument made absolute (against options.baseDir when given) and
-// judged by the scope: the canonical path, or why it is refused.
-Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& call) {
+// judged by the scope, or why it is refused.
+Result<ScopedPath> scoped_path(const FsContext& fs, const CommandInvocation& call) {
   Result<std::string> path = string_argument(call, "path");
-  if (!path) return path;
+  if (!path) return Error{path.error()};
   std::string text = path.value();
   if (text.starts_with("file://")) {
     GUniquePtr<gchar> local(g_filename_from_uri(text.c_str(), nullptr, nullptr));
@@ -51,20 +76,81 @@ Result<std::string> scoped_path(const FsContext& fs, const CommandInvocation& ca
   }
   Result<std::string> judged = fs.scope.judge(text);
   if (!judged) return Error{"forbidden path: " + text + ": " + judged.error()};
-  return judged;
+  return ScopedPath{text, std::move(judged).value()};
 }
 
-std::string errno_text(const std::string& path, int error) {
-  return path + ": " + g_strerror(error);
+// Opens the judged path. A link found on the way means the folders changed
+// since the judgement; that is refused like any path outside the scope.
+Result<UniqueFd> open_scoped(const ScopedPath& path, int flags) {
+  Opened opened = open_no_links(path.judged, flags);
+  if (opened.error == ELOOP) return Error{forbidden(path.text)};
+  if (!opened.fd) return Error{errno_text(path.judged, opened.error)};
+  return std::move(opened.fd);
 }
 
-Result<std::string> read_all(const std::string& path) {
-  GUniquePtr<gchar> contents;
-  gsize length = 0;
-  GUniquePtr<GError> error;
-  if (!g_file_get_contents(path.c_str(), out_ptr(contents), &length, out_ptr(error)))
-    return Error{error_message(error, "cannot read")};
-  return std::string(contents.get(), length);
+// A regular file opened for reading. Non-blocking, so a pipe in the folder
+// cannot stall the loop; other kinds of file are refused.
+Result<UniqueFd> open_regular_file(const ScopedPath& path) {
+  Result<UniqueFd> fd = open_scoped(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!fd) return fd;
+  struct stat info {};
+  if (::fstat(fd.value().get(), &info) != 0) return Error{errno_text(path.judged, errno)};
+  if (S_ISDIR(info.st_mode)) return Error{path.judged + ": is a directory"};
+  if (!S_ISREG(info.st_mode)) return Error{path.judged + ": not a regular file"};
+  return fd;
+}
+
+Result<std::string> read_all(const ScopedPath& path) {
+  Result<UniqueFd> fd = open_regular_file(path);
+  if (!fd) return Error{fd.error()};
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.value().get(), buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error{errno_text(path.judged, errno)};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// What a listing says about one entry of the folder open as `folder`.
+struct EntryKind {
+  bool directory = false;
+  bool file = false;
+  bool link = false;
+};
+
+// A link is described by what it leads to, found as the scope judged it.
+EntryKind entry_kind(int folder, const char* name, const std::string& judged) {
+  EntryKind kind;
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return kind;
+  kind.link = S_ISLNK(info.st_mode);
+  if (kind.link) {
+    Opened target = open_no_links(judged, O_PATH);
+    if (!target.fd || ::fstat(target.fd.get(), &info) != 0) return kind;
+  }
+  kind.directory = S_ISDIR(info.st_mode);
+  kind.file = S_ISREG(info.st_mode);
+  return kind;
+}
+
+// The next line of `file` without its line feed; nothing at the end.
+Result<std::optional<std::string>> next_line(std::FILE* file) {
+  std::string line;
+  for (;;) {
+    const int c = std::getc(file);
+    if (c == EOF) {
+      if (std::ferror(file)) return Error{std::string("cannot read the next line: ") + g_strerror(errno)};
+      if (line.empty()) return std::optional<std::string>();
+      return std::optional<std::string>(std::move(line));
+    }
+    if (c == '\n') return std::optional<std::string>(std::move(line));
+    line.push_back(static_cast<char>(c));
+  }
 }
 
 }  // namespace
@@ -81,13 +167,14 @@ Result<CommandMap> fs_commands(App& app) {
 
   CommandMap commands;
   commands["exists"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
-    GStatBuf info;
-    answer_json(call, g_lstat(path.value().c_str(), &info) == 0);
+    Opened opened = open_no_links(path.value().judged, O_PATH);
+    if (opened.error == ELOOP) return answer_error(call, forbidden(path.value().text));
+    answer_json(call, static_cast<bool>(opened.fd));
   };
   commands["mkdir"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
     Result<const Json*> options = optional_object(call, "options");  // already checked by scoped_path
     const Json* opts = options ? options.value() : nullptr;
@@ -96,34 +183,36 @@ Result<CommandMap> fs_commands(App& app) {
     int mode = 0777;
     if (const Json* given = member_in(opts, "mode"); given && given->is_number_unsigned())
       mode = static_cast<int>(given->get<unsigned>() & 07777);
-    int rc = recursive.value().value_or(false) ? g_mkdir_with_parents(path.value().c_str(), mode)
-                                               : g_mkdir(path.value().c_str(), mode);
-    if (rc != 0) return answer_error(call, errno_text(path.value(), errno));
+    const int error = make_dir_no_links(path.value().judged, static_cast<mode_t>(mode), recursive.value().value_or(false));
+    if (error == ELOOP) return answer_error(call, forbidden(path.value().text));
+    if (error != 0) return answer_error(call, errno_text(path.value().judged, error));
     answer_json(call, nullptr);
   };
   commands["read_dir"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
-    GUniquePtr<GError> error;
-    GUniquePtr<GDir> dir(g_dir_open(path.value().c_str(), 0, out_ptr(error)));
-    if (!dir) return answer_error(call, error_message(error, "cannot list"));
+    Result<UniqueFd> fd = open_scoped(path.value(), O_RDONLY | O_DIRECTORY);
+    if (!fd) return answer_error(call, fd.error());
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.value().get()));
+    if (!dir) return answer_error(call, errno_text(path.value().judged, errno));
+    fd.value().release();  // the listing owns it now
+    const std::string& folder = path.value().judged;
     Json entries = Json::array();
-    while (const char* name = g_dir_read_name(dir.get())) {
-      std::string full = path.value() + "/" + name;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
       // A listing shows only what the scope would let the page open: the
       // web engine's own data stays invisible even in an allowed folder.
-      if (!fs->scope.judge(full)) continue;
-      GStatBuf info;
-      bool link = g_lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-      bool is_dir = g_file_test(full.c_str(), G_FILE_TEST_IS_DIR);
-      bool is_file = g_file_test(full.c_str(), G_FILE_TEST_IS_REGULAR);
-      entries.push_back({{"name", name}, {"isDirectory", is_dir}, {"isFile", is_file}, {"isSymlink", link}});
+      Result<std::string> judged = fs->scope.judge(folder + (folder == "/" ? "" : "/") + name);
+      if (!judged) continue;
+      const EntryKind kind = entry_kind(::dirfd(dir.get()), name.c_str(), judged.value());
+      entries.push_back(
+          {{"name", name}, {"isDirectory", kind.directory}, {"isFile", kind.file}, {"isSymlink", kind.link}});
     }
-    dir.reset();
     answer_json(call, entries);
   };
   commands["read_file"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
     Result<std::string> bytes = read_all(path.value());
     if (!bytes) return answer_error(call, bytes.error());
@@ -132,24 +221,25 @@ Result<CommandMap> fs_commands(App& app) {
     answer_json(call, list);
   };
   commands["read_text_file"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
     Result<std::string> text = read_all(path.value());
     if (!text) return answer_error(call, text.error());
     if (!g_utf8_validate(text.value().data(), static_cast<gssize>(text.value().size()), nullptr))
-      return answer_error(call, path.value() + ": the file is not valid UTF-8 text");
+      return answer_error(call, path.value().judged + ": the file is not valid UTF-8 text");
     answer_json(call, text.value());
   };
   commands["read_text_file_lines"] = [fs](CommandInvocation& call) {
-    Result<std::string> path = scoped_path(*fs, call);
+    Result<ScopedPath> path = scoped_path(*fs, call);
     if (!path) return answer_error(call, path.error());
     ResourceTable* resources = resource_table(*fs->app);
     if (!resources) return answer_error(call, "plugin:fs|read_text_file_lines: the core modules are not running");
-    if (g_file_test(path.value().c_str(), G_FILE_TEST_IS_DIR))
-      return answer_error(call, path.value() + ": is a directory");
+    Result<UniqueFd> fd = open_regular_file(path.value());
+    if (!fd) return answer_error(call, fd.error());
     auto reader = std::make_shared<LineReader>();
-    reader->file.open(path.value(), std::ios::binary);
-    if (!reader->file) return answer_error(call, errno_text(path.value(), errno));
+    reader->file.reset(::fdopen(fd.value().get(), "rb"));
+    if (!reader->file) return answer_error(call, errno_text(path.value().judged, errno));
+    fd.value().release();  // the stream owns it now
     answer_json(call, resources->add(std::move(reader)));
   };
   commands["read_text_file_lines_next"] = [fs](CommandInvocation& call) {
@@ -158,12 +248,14 @@ Result<CommandMap> fs_commands(App& app) {
     ResourceTable* resources = resource_table(*fs->app);
     std::shared_ptr<LineReader> reader = resources ? resources->get<LineReader>(rid.value()) : nullptr;
     if (!reader) return answer_error(call, "no open lines reader with id " + std::to_string(rid.value()));
-    std::string line;
-    if (!std::getline(reader->file, line)) {
+    Result<std::optional<std::string>> next = next_line(reader->file.get());
+    if (!next) return answer_error(call, next.error());
+    if (!next.value()) {
       // The end: the reader is done and its number is freed.
       resources->close(rid.value());
       return answer_json(call, nullptr);
     }
+    std::string line = std::move(*next.value());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
       return answer_error(call, "the line is not valid UTF-8 text");

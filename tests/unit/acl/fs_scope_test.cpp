@@ -60,6 +60,7 @@ TEST(ScopeDirs, NamedByIdentifier) {
   EXPECT_EQ(dirs.local_data, dirs.data);
   EXPECT_EQ(dirs.cache, "/h/.cache/com.lumivane.desktop");
   EXPECT_EQ(dirs.log, "/h/.local/share/com.lumivane.desktop/logs");
+  EXPECT_EQ(shell::web_engine_dir(dirs), "/h/.local/share/com.lumivane.desktop/storage");
 }
 
 TEST_F(FsScopeTest, AllowedTreesAndDeniedPlaces) {
@@ -86,6 +87,10 @@ TEST_F(FsScopeTest, AllowedTreesAndDeniedPlaces) {
       {local("localstorage/app_localhost_0.localstorage"), false},
       {local("mediakeys/x"), false},
       {local("storage/x"), false},
+      // Whatever the web engine writes, named by a deny entry or not.
+      {shell::web_engine_dir(dirs_) + "/deviceidhashsalts/1/salt", false},
+      {shell::web_engine_dir(dirs_) + "/hsts-storage.sqlite-journal", false},
+      {shell::web_engine_dir(dirs_), false},
       {local("cookies-not"), true},
       {local("storagex"), true},
       {(root_ / "home" / "Documents" / "secret.txt").string(), false},

@@ -1,0 +1,97 @@
+#include "shell/acl/open_no_links.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "shell/acl/canonical_path.h"
+
+namespace shell {
+namespace {
+
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool is_link_at(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Opens `name` in `folder` as a folder to walk through.
+Opened open_folder_at(int folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), kFolderFlags);
+  if (fd >= 0) return {UniqueFd(fd), 0};
+  const int error = errno;
+  // O_DIRECTORY reports a link as "not a folder"; say what it is.
+  if (error == ENOTDIR && is_link_at(folder, name)) return {{}, ELOOP};
+  return {{}, error};
+}
+
+struct Walk {
+  Opened parent;             // the folder that holds the last component
+  std::string last;          // empty for the root itself
+};
+
+// Opens every folder of `path` but its last component.
+Walk walk_to_parent(std::string_view path) {
+  if (path.empty() || path.front() != '/') return {{{}, EINVAL}, {}};
+  std::vector<std::string_view> parts = path_components(path);
+  Walk walk{{UniqueFd(::open("/", kFolderFlags)), 0}, {}};
+  if (!walk.parent.fd) return {{{}, errno}, {}};
+  if (parts.empty()) return walk;
+  walk.last = std::string(parts.back());
+  parts.pop_back();
+  for (const std::string_view part : parts) {
+    Opened next = open_folder_at(walk.parent.fd.get(), std::string(part));
+    if (!next.fd) return {std::move(next), {}};
+    walk.parent = std::move(next);
+  }
+  return walk;
+}
+
+}  // namespace
+
+Opened open_no_links(std::string_view path, int flags, mode_t mode) {
+  Walk walk = walk_to_parent(path);
+  if (!walk.parent.fd) return std::move(walk.parent);
+  if (walk.last.empty()) return {UniqueFd(::open("/", flags | O_CLOEXEC, mode)), 0};
+  const int fd = ::openat(walk.parent.fd.get(), walk.last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOTDIR && is_link_at(walk.parent.fd.get(), walk.last)) return {{}, ELOOP};
+    return {{}, error};
+  }
+  Opened opened{UniqueFd(fd), 0};
+  // O_PATH with O_NOFOLLOW opens a link itself instead of failing.
+  struct stat info {};
+  if ((flags & O_PATH) && ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) return {{}, ELOOP};
+  return opened;
+}
+
+int make_dir_no_links(std::string_view path, mode_t mode, bool parents) {
+  if (!parents) {
+    Walk walk = walk_to_parent(path);
+    if (!walk.parent.fd) return walk.parent.error;
+    if (walk.last.empty()) return EEXIST;
+    return ::mkdirat(walk.parent.fd.get(), walk.last.c_str(), mode) == 0 ? 0 : errno;
+  }
+  if (path.empty() || path.front() != '/') return EINVAL;
+  Opened folder{UniqueFd(::open("/", kFolderFlags)), 0};
+  if (!folder.fd) return errno;
+  for (const std::string_view view : path_components(path)) {
+    const std::string part(view);
+    Opened next = open_folder_at(folder.fd.get(), part);
+    if (!next.fd && next.error == ENOENT) {
+      // Someone else may make it in between; either way it is there now.
+      if (::mkdirat(folder.fd.get(), part.c_str(), mode) != 0 && errno != EEXIST) return errno;
+      next = open_folder_at(folder.fd.get(), part);
+    }
+    if (!next.fd) return next.error;
+    folder = std::move(next);
+  }
+  return 0;
+}
+
+}  // namespace shell
