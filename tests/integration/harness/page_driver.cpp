@@ -64,6 +64,12 @@ std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std
 }
 
 bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds) {
+  // A window starts loading its page itself. Under load, a second load asked
+  // for before the first has even started sometimes commits a document that
+  // never got the user scripts (seen with WebKitGTK 2.50), so the one in
+  // progress ends first.
+  if (webkit_web_view_get_uri(webview))
+    iterate_until([&] { return !webkit_web_view_is_loading(webview); }, timeout_seconds);
   LoadState state;
   gulong changed = g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), &state);
   gulong failed = g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), &state);
