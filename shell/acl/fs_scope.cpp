@@ -80,9 +80,13 @@ bool FsScope::any_matches(const std::vector<Pattern>& patterns,
 Result<std::string> FsScope::judge(std::string_view path) const {
   Result<std::string> canonical = canonical_path(path);
   if (!canonical) return Error{canonical.error()};
-  const std::vector<std::string_view> parts = path_components(canonical.value());
-  if (any_matches(deny_, parts) || !any_matches(allow_, parts)) return Error{refusal(path)};
+  if (!admits_canonical(canonical.value())) return Error{refusal(path)};
   return canonical;
+}
+
+bool FsScope::admits_canonical(std::string_view path) const {
+  const std::vector<std::string_view> parts = path_components(path);
+  return !any_matches(deny_, parts) && any_matches(allow_, parts);
 }
 
 std::string FsScope::refusal(std::string_view path) {

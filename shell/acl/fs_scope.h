@@ -30,6 +30,10 @@ class FsScope {
   // The canonical path when `path` is within the scope, else an error text.
   [[nodiscard]] Result<std::string> judge(std::string_view path) const;
 
+  // Whether the scope admits `path`, already in canonical form (no ".", no
+  // "..", no link), without looking at the file system.
+  [[nodiscard]] bool admits_canonical(std::string_view path) const;
+
   // The error text of a path the scope refuses.
   [[nodiscard]] static std::string refusal(std::string_view path);
 

@@ -14,9 +14,13 @@ namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool is_link_at(int folder, const std::string& name) {
+// After an open with O_DIRECTORY failed with ENOTDIR: a link there, or a
+// folder there now (so something else stood in its place a moment ago), is
+// reported as the link it is or was.
+int not_a_folder_error(int folder, const std::string& name) {
   struct stat info {};
-  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return ENOTDIR;
+  return S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode) ? ELOOP : ENOTDIR;
 }
 
 // Opens `name` in `folder` as a folder to walk through.
@@ -25,8 +29,7 @@ Opened open_folder_at(int folder, const std::string& name) {
   if (fd >= 0) return {UniqueFd(fd), 0};
   const int error = errno;
   // O_DIRECTORY reports a link as "not a folder"; say what it is.
-  if (error == ENOTDIR && is_link_at(folder, name)) return {{}, ELOOP};
-  return {{}, error};
+  return {{}, error == ENOTDIR ? not_a_folder_error(folder, name) : error};
 }
 
 struct Walk {
@@ -60,7 +63,7 @@ Opened open_no_links(std::string_view path, int flags, mode_t mode) {
   const int fd = ::openat(walk.parent.fd.get(), walk.last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOTDIR && is_link_at(walk.parent.fd.get(), walk.last)) return {{}, ELOOP};
+    if (error == ENOTDIR && (flags & O_DIRECTORY)) return {{}, not_a_folder_error(walk.parent.fd.get(), walk.last)};
     return {{}, error};
   }
   Opened opened{UniqueFd(fd), 0};

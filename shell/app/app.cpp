@@ -69,10 +69,10 @@ gboolean on_loop_ready(gpointer data) {
 }  // namespace
 
 Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& context) {
-  init_gtk_or_die();
   // The web engine's folders and the file-system scope's all hang on the
   // user's base folders; without a home there are none to offer.
   if (Result<BaseDirs> folders = user_base_dirs(); !folders) return Error{folders.error()};
+  init_gtk_or_die();
   auto app = std::make_unique<App>(std::move(builder.impl()), std::move(context));
   app->loop.reset(g_main_loop_new(nullptr, FALSE));
 

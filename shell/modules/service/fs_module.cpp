@@ -116,26 +116,35 @@ Result<std::string> read_all(const ScopedPath& path) {
   }
 }
 
-// What a listing says about one entry of the folder open as `folder`.
-struct EntryKind {
+// One entry of a listing, as the page sees it.
+struct Entry {
   bool directory = false;
   bool file = false;
   bool link = false;
 };
 
-// A link is described by what it leads to, found as the scope judged it.
-EntryKind entry_kind(int folder, const char* name, const std::string& judged) {
-  EntryKind kind;
+// The entry `name` of the judged folder open as `folder`, or nothing when
+// the scope would not let the page open it. A plain entry's canonical path
+// is the folder's followed by its name; a link is judged, and described, by
+// what it leads to.
+std::optional<Entry> listed_entry(const FsScope& scope, int folder, const std::string& folder_path,
+                                  const std::string& name) {
   struct stat info {};
-  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return kind;
-  kind.link = S_ISLNK(info.st_mode);
-  if (kind.link) {
-    Opened target = open_no_links(judged, O_PATH);
-    if (!target.fd || ::fstat(target.fd.get(), &info) != 0) return kind;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  const std::string path = folder_path + (folder_path == "/" ? "" : "/") + name;
+  Entry entry;
+  entry.link = S_ISLNK(info.st_mode);
+  if (entry.link) {
+    Result<std::string> target = scope.judge(path);
+    if (!target) return std::nullopt;
+    Opened opened = open_no_links(target.value(), O_PATH);
+    if (!opened.fd || ::fstat(opened.fd.get(), &info) != 0) return entry;
+  } else if (!scope.admits_canonical(path)) {
+    return std::nullopt;
   }
-  kind.directory = S_ISDIR(info.st_mode);
-  kind.file = S_ISREG(info.st_mode);
-  return kind;
+  entry.directory = S_ISDIR(info.st_mode);
+  entry.file = S_ISREG(info.st_mode);
+  return entry;
 }
 
 // The next line of `file` without its line feed; nothing at the end.
@@ -203,11 +212,10 @@ Result<CommandMap> fs_commands(App& app) {
       if (name == "." || name == "..") continue;
       // A listing shows only what the scope would let the page open: the
       // web engine's own data stays invisible even in an allowed folder.
-      Result<std::string> judged = fs->scope.judge(folder + (folder == "/" ? "" : "/") + name);
-      if (!judged) continue;
-      const EntryKind kind = entry_kind(::dirfd(dir.get()), name.c_str(), judged.value());
+      const std::optional<Entry> shown = listed_entry(fs->scope, ::dirfd(dir.get()), folder, name);
+      if (!shown) continue;
       entries.push_back(
-          {{"name", name}, {"isDirectory", kind.directory}, {"isFile", kind.file}, {"isSymlink", kind.link}});
+          {{"name", name}, {"isDirectory", shown->directory}, {"isFile", shown->file}, {"isSymlink", shown->link}});
     }
     answer_json(call, entries);
   };
