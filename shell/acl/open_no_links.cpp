@@ -1,9 +1,13 @@
 #include "shell/acl/open_no_links.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +58,26 @@ Walk walk_to_parent(std::string_view path) {
   return walk;
 }
 
+// One call where the kernel has it (Linux 5.6): the whole path resolved with
+// no link followed. Nothing when the call itself is unavailable here (an older
+// kernel, or a filter that refuses it), so the caller walks instead.
+std::optional<Opened> open_in_one_call(std::string_view path, int flags, mode_t mode) {
+  const std::string text(path);
+  // Without O_NOFOLLOW, O_PATH fails on a final link instead of opening it.
+  open_how how{};
+  how.flags = static_cast<__u64>((flags & ~O_NOFOLLOW) | O_CLOEXEC);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how);
+  if (fd >= 0) return Opened{UniqueFd(static_cast<int>(fd)), 0};
+  const int error = errno;
+  if (error == ENOSYS || error == EPERM || error == E2BIG) return std::nullopt;
+  return Opened{{}, error};
+}
+
 }  // namespace
 
-Opened open_no_links(std::string_view path, int flags, mode_t mode) {
+Opened open_by_walking(std::string_view path, int flags, mode_t mode) {
   Walk walk = walk_to_parent(path);
   if (!walk.parent.fd) return std::move(walk.parent);
   if (walk.last.empty()) return {UniqueFd(::open("/", flags | O_CLOEXEC, mode)), 0};
@@ -71,6 +92,12 @@ Opened open_no_links(std::string_view path, int flags, mode_t mode) {
   struct stat info {};
   if ((flags & O_PATH) && ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) return {{}, ELOOP};
   return opened;
+}
+
+Opened open_no_links(std::string_view path, int flags, mode_t mode) {
+  if (path.empty() || path.front() != '/') return {{}, EINVAL};
+  if (std::optional<Opened> opened = open_in_one_call(path, flags, mode)) return std::move(*opened);
+  return open_by_walking(path, flags, mode);
 }
 
 int make_dir_no_links(std::string_view path, mode_t mode, bool parents) {

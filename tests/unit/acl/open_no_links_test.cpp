@@ -64,14 +64,15 @@ TEST_F(OpenNoLinks, LinksAnywhereAreRefused) {
       {"in/missing/notes.txt", O_RDONLY, ENOENT},
       {"in/box/notes.txt/x", O_RDONLY, ENOTDIR},
   };
-  for (const auto& c : cases) {
-    shell::Opened opened = shell::open_no_links(at(c.path), c.flags);
-    EXPECT_EQ(opened.error, c.error) << c.path;
-    EXPECT_EQ(static_cast<bool>(opened.fd), c.error == 0) << c.path;
+  for (auto open : {shell::open_no_links, shell::open_by_walking}) {
+    for (const auto& c : cases) {
+      shell::Opened opened = open(at(c.path), c.flags, 0);
+      EXPECT_EQ(opened.error, c.error) << c.path;
+      EXPECT_EQ(static_cast<bool>(opened.fd), c.error == 0) << c.path;
+    }
+    EXPECT_EQ(open("relative/path", O_RDONLY, 0).error, EINVAL);
+    EXPECT_TRUE(open("/", O_RDONLY | O_DIRECTORY, 0).fd);
   }
-  EXPECT_EQ(shell::open_no_links("relative/path", O_RDONLY).error, EINVAL);
-  shell::Opened root = shell::open_no_links("/", O_RDONLY | O_DIRECTORY);
-  EXPECT_TRUE(root.fd);
 }
 
 TEST_F(OpenNoLinks, FoldersAreMadeOnlyWhereJudged) {
@@ -97,7 +98,8 @@ TEST_F(OpenNoLinks, ASwappedFolderIsNeverFollowed) {
   });
   int inside = 0, refused = 0, outside = 0;
   for (int i = 0; i < 5000; ++i) {
-    shell::Opened opened = shell::open_no_links(at("in/box/notes.txt"), O_RDONLY);
+    auto open = i % 2 ? shell::open_no_links : shell::open_by_walking;
+    shell::Opened opened = open(at("in/box/notes.txt"), O_RDONLY, 0);
     if (!opened.fd) {
       refused += opened.error == ELOOP;
       continue;
