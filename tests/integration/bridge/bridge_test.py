@@ -7,13 +7,12 @@ the window shown or hidden.
 """
 import http.server
 import os
-import subprocess
 import sys
 import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "startup"))
-from launch import READY_LINE, Launch  # noqa: E402
+from launch import READY_LINE, Launch, run_captured  # noqa: E402
 
 HARNESS = sys.argv[1]
 PROGRAM = sys.argv[2] if len(sys.argv) > 2 else None
@@ -54,17 +53,7 @@ class RemotePage(http.server.BaseHTTPRequestHandler):
 
 
 def run(args, env=None, timeout=180):
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen([HARNESS, *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                env={**os.environ, **(env or {})})
-        try:
-            rc = proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            rc = proc.wait()
-        out.seek(0)
-        err.seek(0)
-        return rc, out.read().decode("utf-8", "replace").splitlines(), err.read().decode("utf-8", "replace")
+    return run_captured([HARNESS, *args], {**os.environ, **(env or {})}, timeout=timeout)
 
 
 def page_checks(label, args, env=None):

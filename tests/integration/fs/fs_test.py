@@ -18,7 +18,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "startup"))
-from launch import READY_LINE, Launch, poll  # noqa: E402
+from launch import READY_LINE, Launch, poll, run_captured  # noqa: E402
 
 HARNESS, PROGRAM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 IDENTIFIER = "com.lumivane.desktop"
@@ -78,17 +78,8 @@ class Server(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def run(args, env, cwd=None, timeout=240):
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen([HARNESS, *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=env, cwd=cwd)
-        try:
-            rc = proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            rc = proc.wait()
-        out.seek(0)
-        err.seek(0)
-        return rc, out.read().decode("utf-8", "replace").splitlines(), err.read().decode("utf-8", "replace")
+def run(args, env, cwd=None):
+    return run_captured([HARNESS, *args], env, cwd=cwd, timeout=240)
 
 
 def harness_checks(label, args, env):
@@ -186,13 +177,13 @@ def main():
     harness_checks("race", ["race"], os.environ.copy())
     server.shutdown()
 
-    root = tempfile.mkdtemp(prefix="fs-xdg-")
-    base, cases = xdg_cases(root)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        for results in pool.map(lambda case: check_xdg_case(root, base, case), cases):
-            for name, ok, detail in results:
-                check(name, ok, detail)
-    check_program(root, base)
+    with tempfile.TemporaryDirectory(prefix="fs-xdg-") as root:
+        base, cases = xdg_cases(root)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            for results in pool.map(lambda case: check_xdg_case(root, base, case), cases):
+                for name, ok, detail in results:
+                    check(name, ok, detail)
+        check_program(root, base)
     print(f"{failures} failure(s)")
     return 1 if failures else 0
 

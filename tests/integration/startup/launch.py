@@ -2,6 +2,7 @@
 import os
 import signal
 import subprocess
+import tempfile
 import time
 
 READY_LINE = "🚀 Lumivane Desktop iniciado"
@@ -64,6 +65,20 @@ class Launch:
         for f in (self._out, self._err):
             if f:
                 f.close()
+
+
+def run_captured(argv, env, cwd=None, timeout=180):
+    """Runs a program to its end (killed at the deadline): status, stdout lines, stderr."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(argv, stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=env, cwd=cwd)
+        try:
+            rc = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            rc = proc.wait()
+        out.seek(0)
+        err.seek(0)
+        return rc, out.read().decode("utf-8", "replace").splitlines(), err.read().decode("utf-8", "replace")
 
 
 def poll(predicate, timeout=30, interval=0.05):
