@@ -37,8 +37,8 @@ Opened open_folder_at(int folder, const std::string& name) {
 }
 
 struct Walk {
-  Opened parent;             // the folder that holds the last component
-  std::string last;          // empty for the root itself
+  Opened parent;     // the folder that holds the last component
+  std::string last;  // empty for the root itself
 };
 
 // Opens every folder of `path` but its last component.

@@ -23,7 +23,7 @@ struct Opened {
   int error = 0;  // errno when `fd` is empty; ELOOP for a link met on the way
 };
 
-// Opens the absolute `path` with `flags` (O_CLOEXEC and O_NOFOLLOW added).
+// Opens the absolute `path` with `flags` (O_CLOEXEC added), following no link.
 [[nodiscard]] Opened open_no_links(std::string_view path, int flags, mode_t mode = 0);
 
 // The walk alone, which open_no_links falls back to where openat2 is missing.

@@ -1,13 +1,11 @@
 #include "shell/assets/serve.h"
 
-#include <glib.h>
-
 #include <array>
-#include <memory>
 #include <optional>
 
 #include "shell/assets/content_type.h"
 #include "shell/assets/text_decoding.h"
+#include "shell/base/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -24,10 +22,6 @@ std::string lookup_path_for(std::string_view request_path) {
   return "/" + text;
 }
 
-struct UriFree {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 bool same_ascii_word(const char* text, std::string_view word) {
   return text && std::string_view(text).size() == word.size() &&
          g_ascii_strncasecmp(text, word.data(), word.size()) == 0;
@@ -39,8 +33,7 @@ std::optional<std::string> asset_request_path(std::string_view address) {
   // Relaxed: the engine passes a stray "%" through as it is, and such an
   // address is still a request for one of our files.
   const std::string text(address);
-  std::unique_ptr<GUri, UriFree> uri(
-      g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr));
+  GUniquePtr<GUri> uri(g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr));
   if (!uri) return std::nullopt;
   const bool ours = same_ascii_word(g_uri_get_scheme(uri.get()), kAssetScheme) &&
                     same_ascii_word(g_uri_get_host(uri.get()), kAssetHost) && g_uri_get_port(uri.get()) == -1 &&

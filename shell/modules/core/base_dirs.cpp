@@ -11,7 +11,8 @@ namespace {
 Result<std::string> special(GUserDirectory dir, std::string_view name) {
   const char* path = g_get_user_special_dir(dir);
   // GLib builds these on the environment's own values, which may be relative.
-  if (!path || !g_path_is_absolute(path)) return Error{"the " + std::string(name) + " folder is not set up for this user"};
+  if (!path || !g_path_is_absolute(path))
+    return Error{"the " + std::string(name) + " folder is not set up for this user"};
   return std::string(path);
 }
 

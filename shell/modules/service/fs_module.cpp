@@ -2,12 +2,12 @@
 // by the module's scope first, and the command then opens the canonical path
 // that the judgement gives without following any link (open_no_links.h), so
 // what was judged is what is touched even if the folders change meanwhile.
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <dirent.h>
 #include <memory>
 
 #include "shell/acl/fs_scope.h"
@@ -49,7 +49,9 @@ struct ScopedPath {
   std::string judged;
 };
 
-std::string forbidden(const std::string& text) { return "forbidden path: " + text + ": " + FsScope::refusal(text); }
+std::string forbidden(const std::string& text) {
+  return "forbidden path: " + text + ": " + FsScope::refusal(text);
+}
 
 std::string errno_text(const std::string& path, int error) {
   return path + ": " + g_strerror(error);
