@@ -84,42 +84,40 @@ Result<std::shared_ptr<TrayIcon>> TrayIconBuilder::build(App& app) {
 
   auto tray = std::make_shared<TrayIcon>(TrayIcon::Private{}, app, id_);
   tray->id_claim_.emplace(std::move(claim).value());
-  // The indicator opens the session bus asynchronously; when a status-notifier
-  // watcher is already running it may look the watcher up before that
-  // connection exists, and the icon then never registers with the panel.
-  // Opening the shared connection first removes the race. Without a session
-  // bus the indicator still works through its fallback, so failure is no error.
-  GUniquePtr<GError> ignored;
-  tray->session_bus_ = GObjectPtr<GDBusConnection>::adopt(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out_ptr(ignored)));
   if (icon_) {
     auto file = IconFile::write(*icon_);
     if (!file) return Error{file.error()};
     tray->icon_file_.emplace(std::move(file).value());
   }
 
+  Indicator::Settings settings;
+  settings.id = id_;
   // An absolute file name works as the icon name: the desktop loads that file.
-  const std::string icon_name = tray->icon_file_ ? tray->icon_file_->path() : std::string();
-  auto* indicator = static_cast<GObject*>(library.value().new_indicator(
-      id_.c_str(), icon_name.c_str(), IndicatorLibrary::category_application_status));
-  if (!indicator) return Error{"the indicator library could not make an indicator"};
-  tray->indicator_ = GObjectPtr<GObject>::adopt(indicator);
-
-  if (title_ && library.value().set_title) library.value().set_title(indicator, title_->c_str());
+  if (tray->icon_file_) settings.icon_name = tray->icon_file_->path();
+  settings.title = title_;
   if (menu_) {
     // Hidden items would still be exported, but as invisible: a panel would
     // show an empty menu.
     gtk_widget_show_all(GTK_WIDGET(menu_->widget()));
-    library.value().set_menu(indicator, menu_->widget());
+    settings.menu = GObjectPtr<GtkWidget>::ref(GTK_WIDGET(menu_->widget()));
     tray->menu_ = menu_;
     for (const MenuEntry& entry : menu_->entries())
       if (!entry.is_separator()) tray->slots_.push_back(std::make_unique<TrayIcon::ItemSlot>(*tray, entry));
   }
+  auto indicator = Indicator::make(library.value(), std::move(settings));
+  if (!indicator) return Error{indicator.error()};
+  tray->indicator_ = std::move(indicator).value();
+
+  // Without a session bus there is no watcher to register with; the
+  // indicator then shows through its own fallback.
+  GUniquePtr<GError> ignored;
+  tray->session_bus_ = GObjectPtr<GDBusConnection>::adopt(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out_ptr(ignored)));
+  if (tray->session_bus_) tray->registration_keeper_.emplace(tray->session_bus_.get(), *tray->indicator_);
   tray->tooltip_ = tooltip_;
   tray->show_menu_on_left_click_ = show_menu_on_left_click_;
   tray->menu_handler_ = menu_handler_;
   tray->icon_handler_ = icon_handler_;
-  library.value().set_status(indicator, IndicatorLibrary::status_active);
   // Dropping the tray on a normal exit removes the indicator and the icon's
   // temporary folder; a fatal abort skips it.
   keep_until_exit(app, tray);

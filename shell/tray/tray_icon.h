@@ -17,8 +17,10 @@
 #include "shell/base/result.h"
 #include "shell/context/rgba_image.h"
 #include "shell/tray/icon_file.h"
+#include "shell/tray/indicator.h"
 #include "shell/tray/indicator_id.h"
 #include "shell/tray/menu.h"
+#include "shell/tray/registration_keeper.h"
 
 namespace shell {
 
@@ -92,7 +94,8 @@ class TrayIcon {
   std::optional<std::string> tooltip_;
   bool show_menu_on_left_click_ = true;
   GObjectPtr<GDBusConnection> session_bus_;
-  GObjectPtr<GObject> indicator_;
+  std::unique_ptr<Indicator> indicator_;
+  std::optional<RegistrationKeeper> registration_keeper_;  // goes before the indicator
   MenuEventHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
   std::vector<std::unique_ptr<ItemSlot>> slots_;

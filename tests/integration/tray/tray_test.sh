@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The desktop client's tray and close-to-tray, from outside: a real window
 # manager's close requests, the indicator's menu over D-Bus, exit statuses,
-# the icon's temporary folder. Usage: tray_test.sh SCENARIO PROGRAM
+# the icon's temporary folder.
+# Usage: tray_test.sh SCENARIO PROGRAM [LATE_INDICATOR_BUS_LIBRARY]
 set -euo pipefail
-scenario=$1 program=$2
+scenario=$1 program=$2 late_bus_library=${3:-}
 here=$(dirname "$(readlink -f "$0")")
 . "$here/tray_lib.sh"
 
@@ -71,6 +72,47 @@ expect_icon_file() {
   [ "$header" = "89504e470d0a1a0a0000000d4948445200000020000000200806" ] \
     || fail "icon is not a 32x32 RGBA PNG: $header"
   pass "icon is a 32x32 RGBA PNG in a private folder"
+}
+
+# start_watcher NAME: a status-notifier watcher logging to $work/NAME.watcher;
+# sets WATCHER_PID.
+start_watcher() {
+  /usr/bin/python3 "$here/sni_watcher.py" >"$work/$1.watcher" 2>&1 &
+  WATCHER_PID=$!
+  STARTED_PIDS+=("$WATCHER_PID")
+  gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || fail "watcher $1 did not start"
+}
+watcher_gone() {
+  local owned
+  owned=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+            -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher)
+  [ "$owned" = "(false,)" ]
+}
+
+# expect_registered NAME: the program's item registers with watcher NAME and
+# its menu, reached through the registering connection, is whole.
+expect_registered() {
+  local log="$work/$1.watcher" sender item names
+  wait_until 20 grep -q "^REGISTERED " "$log" \
+    || { show_logs; cat "$log" >&2; fail "item never registered with watcher $1"; }
+  read -r _ sender item <"$log"
+  [ "$item" = "$ITEM_PATH" ] || fail "registered item $item"
+  names=$(bus_names_of "$PID_a")
+  grep -qxF "$sender" <<<"$names" || fail "registered by $sender, not by the program ($names)"
+  MENU_DEST=$sender
+  expect_menu_layout
+}
+
+# Quits through the menu: exit status 0, no icon folder left, and no
+# critical warning but the one the indicator library prints itself when it
+# misses the watcher (the case the program repairs).
+quit_and_expect_clean() {
+  click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
+  expect_exit "$PID_a" 0
+  folder_empty "$work/a/tmp" || fail "icon folder left behind"
+  local criticals
+  criticals=$(grep -F CRITICAL "$work/a/err" | grep -vF "g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION" || true)
+  [ -z "$criticals" ] || fail "critical warnings: $criticals"
 }
 
 case "$scenario" in
@@ -171,22 +213,46 @@ no-indicator-library)
 
 with-watcher)
   # The desktop's path: the item registers with a watcher, which names it.
-  /usr/bin/python3 "$here/sni_watcher.py" >"$work/watcher.log" 2>&1 &
-  STARTED_PIDS+=($!)
-  gdbus wait --session --timeout 10 org.kde.StatusNotifierWatcher || fail "watcher did not start"
+  start_watcher first
   launch a
-  wait_until 20 grep -q "^REGISTERED " "$work/watcher.log" \
-    || { show_logs; cat "$work/watcher.log" >&2; fail "item never registered"; }
-  read -r _ sender item <"$work/watcher.log"
-  [ "$item" = "$ITEM_PATH" ] || fail "registered item $item"
-  names=$(bus_names_of "$PID_a")
-  grep -qxF "$sender" <<<"$names" || fail "registered by $sender, not by the program ($names)"
-  MENU_DEST=$sender
-  expect_menu_layout
-  click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
-  expect_exit "$PID_a" 0
-  folder_empty "$work/a/tmp" || fail "icon folder left behind"
+  expect_registered first
+  quit_and_expect_clean
   pass "with a watcher the tray registers itself and its menu works"
+  ;;
+
+late-indicator-connection)
+  # The indicator library's own bus connection arrives after it has learnt
+  # that the watcher exists: the item must register all the same.
+  [ -f "$late_bus_library" ] || fail "no interposer library given"
+  start_watcher first
+  launch a LD_PRELOAD="$late_bus_library"
+  expect_registered first
+  quit_and_expect_clean
+  pass "a late indicator connection still registers the item"
+  ;;
+
+watcher-starts-later)
+  launch a
+  find_menu "$PID_a" main_tray || { show_logs; fail "menu not exported"; }
+  sleep 2
+  start_watcher first
+  expect_registered first
+  quit_and_expect_clean
+  pass "a watcher that starts after the program gets the item"
+  ;;
+
+watcher-restarts)
+  # What a panel does when it restarts: the watcher goes and a new one comes.
+  start_watcher first
+  launch a
+  expect_registered first
+  kill "$WATCHER_PID"
+  wait "$WATCHER_PID" 2>/dev/null || true
+  wait_until 10 watcher_gone || fail "the first watcher did not go"
+  start_watcher second
+  expect_registered second
+  quit_and_expect_clean
+  pass "the item registers again with a restarted watcher"
   ;;
 
 *) fail "unknown scenario $scenario" ;;
