@@ -9,6 +9,26 @@
 #include "shell/base/gobject_ptr.h"
 
 namespace shell {
+namespace {
+
+constexpr const char* folder_template = "tray-icon-XXXXXX";
+
+// The user's runtime folder is private and emptied at logout, so not even a
+// killed process leaves its icon behind there; the temporary folder is the
+// fallback when the session names no usable one.
+Result<std::string> make_private_folder() {
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime && g_path_is_absolute(runtime)) {
+    GUniquePtr<gchar> folder(g_build_filename(runtime, folder_template, nullptr));
+    if (g_mkdtemp_full(folder.get(), 0700)) return std::string(folder.get());
+  }
+  GUniquePtr<GError> error;
+  GUniquePtr<gchar> folder(g_dir_make_tmp(folder_template, out_ptr(error)));
+  if (!folder) return Error{"cannot create a folder for the tray icon: " + error_message(error, "unknown error")};
+  return std::string(folder.get());
+}
+
+}  // namespace
 
 Result<IconFile> IconFile::write(const RgbaImage& image) {
   if (image.width() == 0 || image.height() == 0)
@@ -18,10 +38,10 @@ Result<IconFile> IconFile::write(const RgbaImage& image) {
   if (image.width() > INT_MAX / 4 || image.height() > INT_MAX)
     return Error{"tray icon image is too large"};
 
+  Result<std::string> folder = make_private_folder();
+  if (!folder) return Error{folder.error()};
+  IconFile file(folder.value(), folder.value() + "/icon.png");
   GUniquePtr<GError> error;
-  GUniquePtr<gchar> folder(g_dir_make_tmp("tray-icon-XXXXXX", out_ptr(error)));
-  if (!folder) return Error{"cannot create a folder for the tray icon: " + error_message(error, "unknown error")};
-  IconFile file(folder.get(), std::string(folder.get()) + "/icon.png");
 
   // The pixbuf only reads the bytes during the save below.
   auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(

@@ -1,8 +1,10 @@
-// A tray image as a PNG file in a private temporary folder.
+// A tray image as a PNG file in a private folder.
 //
 // Indicator libraries take an icon by file name, not by pixels. The file sits
-// in a folder of its own (mode 0700, under TMPDIR), so other users can neither
-// read nor swap it, and both are removed when the IconFile is destroyed.
+// in a folder of its own (mode 0700) under $XDG_RUNTIME_DIR when that is an
+// absolute, usable folder, else under the temporary folder, so other users
+// can neither read nor swap it; both are removed when the IconFile is
+// destroyed.
 #pragma once
 
 #include <string>

@@ -17,12 +17,14 @@ DETECTOR="[GameDetector] 🎮 Iniciado"
 work=$(mktemp -d)
 trap 'cleanup_started; rm -rf "$work"' EXIT
 
-# launch NAME [ENV=VALUE...]: starts the program with a private TMPDIR;
-# sets PID_<NAME>.
+# launch NAME [ENV=VALUE...]: starts the program with private runtime and
+# temporary folders; sets PID_<NAME>.
 launch() {
   local name=$1; shift
-  mkdir -p "$work/$name/tmp"
-  env TMPDIR="$work/$name/tmp" "$@" "$program" >"$work/$name/out" 2>"$work/$name/err" &
+  mkdir -p "$work/$name/tmp" "$work/$name/run"
+  chmod 700 "$work/$name/run"
+  env TMPDIR="$work/$name/tmp" XDG_RUNTIME_DIR="$work/$name/run" "$@" "$program" \
+    >"$work/$name/out" 2>"$work/$name/err" &
   local pid=$!
   STARTED_PIDS+=("$pid")
   printf -v "PID_$name" '%s' "$pid"
@@ -41,6 +43,12 @@ expect_exit() {
 }
 
 folder_empty() { [ -z "$(ls -A "$1")" ]; }
+# no_icon_folder_left NAME: neither the runtime nor the temporary folder of
+# launch NAME holds anything.
+no_icon_folder_left() {
+  folder_empty "$work/$1/run" && folder_empty "$work/$1/tmp" \
+    || fail "left behind: $(ls -A "$work/$1/run" "$work/$1/tmp")"
+}
 hidden_lines_are() { [ "$(count_lines "$work/a/out" "$HIDDEN")" = "$1" ]; }
 
 expect_menu_layout() {
@@ -55,12 +63,12 @@ $entries"
   pass "menu: show, hide, separator, quit; all visible and enabled"
 }
 
-# The icon: one private folder under TMPDIR holding a 32x32 PNG, named as the
-# indicator's icon.
+# The icon: one private folder in the runtime folder holding a 32x32 PNG,
+# named as the indicator's icon.
 expect_icon_file() {
-  local tmp=$1 dirs icon mode
-  dirs=$(find "$tmp" -mindepth 1 -maxdepth 1)
-  [ "$(wc -l <<<"$dirs")" = 1 ] && [ -d "$dirs" ] || fail "expected one icon folder in TMPDIR: $dirs"
+  local parent=$1 dirs icon mode
+  dirs=$(find "$parent" -mindepth 1 -maxdepth 1)
+  [ "$(wc -l <<<"$dirs")" = 1 ] && [ -d "$dirs" ] || fail "expected one icon folder in $parent: $dirs"
   mode=$(stat -c %a "$dirs")
   [ "$mode" = 700 ] || fail "icon folder mode $mode"
   icon=$(gdbus call --session -d "$MENU_DEST" -o "$ITEM_PATH" -m org.freedesktop.DBus.Properties.Get \
@@ -109,7 +117,7 @@ expect_registered() {
 quit_and_expect_clean() {
   click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_a" 0
-  folder_empty "$work/a/tmp" || fail "icon folder left behind"
+  no_icon_folder_left a
   local criticals
   criticals=$(grep -F CRITICAL "$work/a/err" | grep -vF "g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION" || true)
   [ -z "$criticals" ] || fail "critical warnings: $criticals"
@@ -121,7 +129,7 @@ close-show-hide-quit)
   launch a
   find_menu "$PID_a" main_tray || { show_logs; fail "menu not exported"; }
   expect_menu_layout
-  expect_icon_file "$work/a/tmp"
+  expect_icon_file "$work/a/run"
   wait_until 20 has_main_window "$PID_a" || { show_logs; fail "main window never shown"; }
   W=$(main_window_of "$PID_a")
   [ "$(count_lines "$work/a/out" "$BANNER")" = 1 ] || fail "banner line"
@@ -157,7 +165,7 @@ close-show-hide-quit)
 
   click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_a" 0
-  folder_empty "$work/a/tmp" || fail "icon folder left behind: $(ls -A "$work/a/tmp")"
+  no_icon_folder_left a
   pass "'Salir completamente' while hidden exits 0 and removes the icon folder"
   ;;
 
@@ -168,7 +176,7 @@ quit-while-shown)
   wait_until 20 has_main_window "$PID_a" || fail "main window never shown"
   click "$MENU_DEST" "$MENU_PATH" "Salir completamente"
   expect_exit "$PID_a" 0
-  folder_empty "$work/a/tmp" || fail "icon folder left behind"
+  no_icon_folder_left a
   pass "'Salir completamente' while shown exits 0 and removes the icon folder"
   ;;
 
@@ -207,7 +215,7 @@ no-indicator-library)
   done
   grep -qxF "$BANNER" "$work/a/out" || fail "no banner before the failure"
   ! grep -qF "[GameDetector]" "$work/a/out" || fail "a detector was started"
-  folder_empty "$work/a/tmp" || fail "icon folder written although no tray was built"
+  no_icon_folder_left a
   pass "without an indicator library start-up fails, no detector"
   ;;
 

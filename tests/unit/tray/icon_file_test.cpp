@@ -43,7 +43,8 @@ TEST(IconFile, WritesThePixelsExactlyIntoAPrivateFolderAndRemovesIt) {
     folder = file.value().folder();
     path = file.value().path();
     EXPECT_EQ(path, folder + "/icon.png");
-    EXPECT_EQ(folder.rfind(std::string(g_get_tmp_dir()) + "/tray-icon-", 0), 0u) << folder;
+    GUniquePtr<gchar> folder_name(g_path_get_basename(folder.c_str()));
+    EXPECT_TRUE(g_str_has_prefix(folder_name.get(), "tray-icon-")) << folder;
 
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
@@ -70,6 +71,60 @@ TEST(IconFile, WritesThePixelsExactlyIntoAPrivateFolderAndRemovesIt) {
   }
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
   EXPECT_FALSE(g_file_test(folder.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// Sets XDG_RUNTIME_DIR (unsets it for none) for one scope.
+class ScopedRuntimeDir {
+ public:
+  explicit ScopedRuntimeDir(const std::optional<std::string>& value) {
+    if (const char* old = g_getenv("XDG_RUNTIME_DIR")) saved_ = old;
+    if (value) g_setenv("XDG_RUNTIME_DIR", value->c_str(), TRUE);
+    else g_unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~ScopedRuntimeDir() {
+    if (saved_) g_setenv("XDG_RUNTIME_DIR", saved_->c_str(), TRUE);
+    else g_unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(IconFile, GoesToTheRuntimeFolderWhenUsableElseToTheTemporaryFolder) {
+  GUniquePtr<gchar> runtime_folder(g_dir_make_tmp("icon-file-runtime-XXXXXX", nullptr));
+  ASSERT_TRUE(runtime_folder);
+  const std::string runtime = runtime_folder.get();
+  const std::string tmp = g_get_tmp_dir();
+  struct Case {
+    const char* name;
+    std::optional<std::string> runtime_dir;
+    std::string expected_parent;
+  };
+  const Case cases[] = {
+      {"absolute and usable", runtime, runtime},
+      {"unset", std::nullopt, tmp},
+      {"empty", "", tmp},
+      {"relative", "run/user/0", tmp},
+      {"missing", runtime + "/gone", tmp},
+  };
+  auto image = RgbaImage::owned(sample_pixels(), 3, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedRuntimeDir env(c.runtime_dir);
+    std::string folder;
+    {
+      auto file = IconFile::write(*image);
+      ASSERT_TRUE(file.ok()) << file.error();
+      folder = file.value().folder();
+      GUniquePtr<gchar> parent(g_path_get_dirname(folder.c_str()));
+      EXPECT_EQ(parent.get(), c.expected_parent);
+      struct stat info {};
+      ASSERT_EQ(stat(folder.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(g_file_test(folder.c_str(), G_FILE_TEST_EXISTS));
+  }
+  EXPECT_EQ(g_rmdir(runtime.c_str()), 0) << "something was left in the runtime folder";
 }
 
 TEST(IconFile, EachIconGetsItsOwnFolder) {
