@@ -3,6 +3,7 @@
 
 #include "shell/acl/user_dirs.h"
 #include "shell/app/app_internal.h"
+#include "shell/app/termination_signals.h"
 #include "shell/assets/asset_provider.h"
 #include "shell/base/fatal.h"
 
@@ -89,12 +90,23 @@ Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& contex
 }
 
 void run_app(std::unique_ptr<App> app) {
-  if (!app->exit_status) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, on_loop_ready, app.get(), nullptr);
-    g_main_loop_run(app->loop.get());
+  std::optional<int> ended_by;
+  int status = 0;
+  {
+    // Kept through the clean-up, so a second request cannot cut it short.
+    TerminationSignalWatch termination([&app, &ended_by](int signal) {
+      if (!app || app->exit_status || ended_by) return;
+      ended_by = signal;
+      g_main_loop_quit(app->loop.get());
+    });
+    if (!app->exit_status) {
+      g_idle_add_full(G_PRIORITY_DEFAULT, on_loop_ready, app.get(), nullptr);
+      g_main_loop_run(app->loop.get());
+    }
+    status = app->exit_status.value_or(0);
+    app.reset();
   }
-  int status = app->exit_status.value_or(0);
-  app.reset();
+  if (ended_by) end_by_signal(*ended_by);
   std::exit(status);
 }
 

@@ -117,6 +117,8 @@ Result<std::unique_ptr<App>> build_app(AppBuilder&& builder, AppContext&& contex
 // every configured window marked for creation and calls the setup hook once
 // (a failure of either is fatal "Failed to setup app: ..."). After
 // request_exit it cleans up and ends the process with the requested status.
+// SIGTERM, SIGINT and SIGHUP end the loop the same way; after the clean-up
+// the process ends by that signal (see termination_signals.h).
 [[noreturn]] void run_app(std::unique_ptr<App> app);
 
 // Ends the loop; run_app then exits the process with `status`.
