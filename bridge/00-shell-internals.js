@@ -18,35 +18,83 @@
   const callbacks = new Map();
   let nextCallbackId = 1;
 
-  // Calls travel as DOM events to the shell's relay, which lives in an
-  // isolated script world (it alone can reach the shell and knows the invoke
-  // key) and answers with an event carrying the same id. Built-ins are taken
-  // now, before any page script could replace them.
-  const requestEvent = 'shell:invoke-request';
-  const answerEvent = 'shell:invoke-answer';
-  const dispatch = EventTarget.prototype.dispatchEvent;
+  // Calls travel to the shell's relay, which lives in an isolated script world
+  // (it alone can reach the shell and knows the invoke key), as events on a
+  // node that is in no document. Only this script and the relay ever hold that
+  // node, so no page script can listen in, answer in the relay's place or stop
+  // a call. Every built-in the channel uses is taken now, before any page
+  // script runs, and called without looking anything up on a prototype later.
+  const uncurry = Function.prototype.call.bind(Function.prototype.bind, Function.prototype.call);
+  const getter = (proto, name) => uncurry(Object.getOwnPropertyDescriptor(proto, name).get);
+  const listen = uncurry(EventTarget.prototype.addEventListener);
+  const unlisten = uncurry(EventTarget.prototype.removeEventListener);
+  const dispatch = uncurry(EventTarget.prototype.dispatchEvent);
+  const cancel = uncurry(Event.prototype.preventDefault);
+  const targetOf = getter(Event.prototype, 'target');
+  const detailOf = getter(CustomEvent.prototype, 'detail');
+  const createElement = uncurry(Document.prototype.createElement);
+  const append = uncurry(Node.prototype.appendChild);
+  const remove = uncurry(Element.prototype.remove);
   const Custom = CustomEvent;
+  const PromiseOf = Promise;
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  const indexOf = uncurry(String.prototype.indexOf);
+  const slice = uncurry(String.prototype.slice);
+  const toNumber = Number;
+  const toText = String;
   const isView = ArrayBuffer.isView;
+  const Buffer = ArrayBuffer;
   const Bytes = Uint8Array;
-  const arrayFrom = Array.from;
-  const pending = new Map();
+  const subarray = uncurry(Uint8Array.prototype.subarray);
+  const bufferOf = getter(Object.getPrototypeOf(Uint8Array.prototype), 'buffer');
+  const offsetOf = getter(Object.getPrototypeOf(Uint8Array.prototype), 'byteOffset');
+  const lengthOf = getter(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength');
+  const nativeBase64 = Uint8Array.prototype.toBase64;
+  const fromCharCodes = uncurry(Function.prototype.apply).bind(null, String.fromCharCode, null);
+  const base64Of = btoa.bind(window);
+
+  const HELLO = 'shell:bridge-hello';
+  const REQUEST = 'request';
+  const ANSWER = 'answer';
+  // Event options without a prototype: the constructor reads only what is here.
+  const helloOptions = { __proto__: null, cancelable: true };
+
+  // The relay and this script meet once, at document start, whichever runs
+  // first: each greets with a node of its own, and if nobody hears it, waits
+  // for the other's greeting. The one that hears keeps the greeter's node and
+  // cancels the greeting, which tells the greeter that its node is the channel.
+  // (Should the relay never come, a page script could greet instead; it would
+  // then only talk to itself.)
+  let channel = null;
+  const greeting = createElement(document, 'span');
+  append(document.documentElement || document, greeting);
+  const heard = !dispatch(greeting, new Custom(HELLO, helloOptions));
+  remove(greeting);
+  if (heard) {
+    connect(greeting);
+  } else {
+    listen(document, HELLO, function onHello(event) {
+      unlisten(document, HELLO, onHello, true);
+      cancel(event);
+      connect(targetOf(event));
+    }, true);
+  }
+
+  // Pending calls by id, in an object without a prototype so that no page
+  // script's accessor ever runs on a lookup.
+  const pending = { __proto__: null };
   let nextInvokeId = 1;
 
-  document.addEventListener(answerEvent, function (event) {
-    const detail = event.detail;
-    if (typeof detail !== 'string') return;
-    const cut = detail.indexOf('\n');
-    const id = Number(detail.slice(0, cut));
-    const entry = pending.get(id);
+  function settle(id, text) {
+    const entry = pending[id];
     if (entry === undefined) return;
-    pending.delete(id);
+    delete pending[id];
     let answer;
     try {
-      answer = parse(detail.slice(cut + 1));
+      answer = parse(text);
     } catch (error) {
-      entry.reject(String(error));
+      entry.reject(toText(error));
       return;
     }
     if (answer !== null && answer.ok === true) {
@@ -54,32 +102,65 @@
     } else {
       entry.reject(answer !== null && typeof answer.error === 'string' ? answer.error : 'malformed answer');
     }
-  });
+  }
+
+  function connect(node) {
+    channel = node;
+    listen(channel, ANSWER, function (event) {
+      const detail = detailOf(event);
+      if (typeof detail !== 'string') return;
+      const cut = indexOf(detail, '\n');
+      settle(toNumber(slice(detail, 0, cut)), slice(detail, cut + 1));
+    });
+  }
+
+  // Raw bytes travel as "b" followed by their base64 text: one character per
+  // six bits, decoded by the shell straight into a byte buffer.
+  function bytesText(bytes) {
+    if (nativeBase64 !== undefined) return 'b' + uncurry(nativeBase64)(bytes);
+    const length = lengthOf(bytes);
+    let binary = '';
+    for (let at = 0; at < length; at += 0x8000) {
+      binary += fromCharCodes(subarray(bytes, at, at + 0x8000));
+    }
+    return 'b' + base64Of(binary);
+  }
+
+  // The request as the relay expects it: "<command as JSON>\n<arguments>",
+  // the arguments being a JSON text or raw bytes.
+  function requestText(command, args) {
+    let argsText;
+    if (args instanceof Buffer) {
+      argsText = bytesText(new Bytes(args));
+    } else if (isView(args)) {
+      argsText = bytesText(new Bytes(bufferOf(args), offsetOf(args), lengthOf(args)));
+    } else if (typeof args === 'function' || typeof args === 'symbol') {
+      throw new TypeError('the arguments are neither an object nor raw bytes');
+    } else {
+      argsText = stringify(args);
+    }
+    const commandText = stringify(command);
+    return (commandText === undefined ? '' : commandText) + '\n' + (argsText === undefined ? '' : argsText);
+  }
 
   // Resolves with the command's JSON answer, rejects with its error text.
   // `args` is an object, or raw bytes (an ArrayBuffer or a typed array).
   function invoke(command, args = {}) {
-    return new Promise(function (resolve, reject) {
+    return new PromiseOf(function (resolve, reject) {
       let body;
       try {
-        const message = { command };
-        if (args instanceof ArrayBuffer) {
-          message.bytes = arrayFrom(new Bytes(args));
-        } else if (isView(args)) {
-          message.bytes = arrayFrom(new Bytes(args.buffer, args.byteOffset, args.byteLength));
-        } else if (typeof args === 'function' || typeof args === 'symbol') {
-          throw new TypeError('the arguments are neither an object nor raw bytes');
-        } else {
-          message.args = args;
-        }
-        body = stringify(message);
+        body = requestText(command, args);
       } catch (error) {
-        reject(String(error && error.message !== undefined ? error.message : error));
+        reject(toText(error && error.message !== undefined ? error.message : error));
+        return;
+      }
+      if (channel === null) {
+        reject('the bridge is not available in this document');
         return;
       }
       const id = nextInvokeId++;
-      pending.set(id, { resolve, reject });
-      dispatch.call(document, new Custom(requestEvent, { detail: id + '\n' + body }));
+      pending[id] = { __proto__: null, resolve, reject };
+      dispatch(channel, new Custom(REQUEST, { __proto__: null, detail: id + '\n' + body }));
     });
   }
 

@@ -1,20 +1,34 @@
-// Fuzzes what a page can send: the message decoder and the router behind it.
-// First byte: the calling page's origin; the rest: the message text. Every
-// message that decodes must be answered exactly once.
+// Fuzzes what reaches the shell from a relay: the road of one message text
+// (key, sending document, command name, then the arguments' decoding) and the
+// router behind it, with the application's real permission tables, so that
+// admitted module calls reach the module branch.
+//
+// First byte: bits 0-2 pick the sending document, bit 3 the window, bit 4
+// whether the right key and the document's address are put in front of the
+// rest (otherwise the rest is the whole text). Every message must be answered
+// exactly once: at once, or through its reply channel.
 #include <glib.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <variant>
 
-#include "shell/bridge/message.h"
-#include "shell/bridge/router.h"
+#include "lumivane/authority.h"
+#include "shell/bridge/admission.h"
 
 namespace {
 
 int g_answers = 0;
+
+constexpr std::array<std::string_view, 8> kDocuments = {
+    "app://localhost/index.html", "app://localhost", "APP://LocalHost/a?b#c", "http://127.0.0.1:8000/page.html",
+    "app://other/",               "about:blank",     "app://localhost.evil/", "",
+};
 
 bool handler(shell::CommandInvocation&& invocation) {
   if (invocation.command == "take") {
@@ -28,35 +42,43 @@ bool handler(shell::CommandInvocation&& invocation) {
   return false;
 }
 
+// Every module that the tables grant anything to, each taking its commands
+// of an even-length name and leaving the others to the router.
+shell::ModuleTable granted_modules(const shell::CommandAuthority& authority) {
+  shell::ModuleTable table;
+  for (const shell::GrantEntry& entry : authority.tables().grants) {
+    std::string_view rest = entry.key.substr(entry.key.find(':') + 1);
+    table.add(std::string(rest.substr(0, rest.find('|'))), [](std::string_view name, shell::CommandInvocation&& call) {
+      if (name.size() % 2) return false;
+      shell::resolve_command(call.reply, call.raw_arguments ? std::to_string(call.raw_arguments->size())
+                                                            : call.arguments.dump());
+      return true;
+    });
+  }
+  return table;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  shell::Origin origin = (data[0] & 1) ? shell::Origin::local : shell::Origin::remote;
-  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  static const shell::CommandAuthority authority = lumivane::make_command_authority();
+  static const shell::ModuleTable modules = granted_modules(authority);
+  const shell::Router router{&authority, handler, &modules};
 
-  auto decoded = shell::decode_message(text, "k");
-  if (!decoded) return 0;
+  std::string_view document = kDocuments[data[0] & 7];
+  shell::Arrival arrival{"k", (data[0] & 8) ? "other" : "main", (data[0] & 8) ? "other" : "main"};
+  std::string text;
+  if (data[0] & 16) text = "k\n" + std::string(document) + "\n";
+  text.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  static shell::CommandAuthority authority;
-  static shell::ModuleTable modules = [] {
-    shell::ModuleTable table;
-    table.add("m", [](std::string_view name, shell::CommandInvocation&& invocation) {
-      if (name != "x") return false;
-      shell::resolve_command(invocation.reply, std::string("null"));
-      return true;
-    });
-    return table;
-  }();
-  shell::Router router{&authority, handler, &modules};
+  auto admitted = shell::admit_message(router, text, arrival);
+  if (std::holds_alternative<shell::ImmediateReply>(admitted)) return 0;
 
   g_answers = 0;
-  shell::CommandInvocation invocation;
-  invocation.command = std::move(decoded.value().command);
-  invocation.arguments = std::move(decoded.value().arguments);
-  invocation.raw_arguments = std::move(decoded.value().raw_arguments);
-  invocation.reply = shell::ReplyChannel(std::make_shared<int>(0), [](void*, shell::CommandAnswer) { ++g_answers; });
-  shell::route_invocation(router, std::move(invocation), {"main", "main", origin, "app://localhost/"});
+  shell::AdmittedCall& call = std::get<shell::AdmittedCall>(admitted);
+  call.invocation.reply = shell::ReplyChannel(std::make_shared<int>(0), [](void*, shell::CommandAnswer) { ++g_answers; });
+  shell::route_invocation(router, std::move(call.invocation), call.site(arrival));
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   if (g_answers != 1) std::abort();

@@ -2,12 +2,12 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "shell/app/webview.h"
 #include "shell/base/gobject_ptr.h"
-#include "shell/bridge/message.h"
-#include "shell/bridge/origin.h"
+#include "shell/bridge/admission.h"
 #include "shell/bridge/relay_script.h"
 #include "shell/context/app_context.h"
 #include "shell/runtime/runtime.h"
@@ -86,30 +86,25 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto* binding = static_cast<ViewBinding*>(data);
   JSCContext* context = jsc_value_get_context(value);
   if (!jsc_value_is_string(value)) {
-    reply_text(reply, context, failure_envelope("bridge message refused: not a JSON text"));
+    reply_text(reply, context, failure_envelope(message_refusal("not a text")));
     return TRUE;
   }
   GUniquePtr<gchar> text(jsc_value_to_string(value));
-  Result<BridgeMessage> message = decode_message(text.get(), invoke_key(*binding->app));
-  if (!message) {
-    reply_text(reply, context, failure_envelope(message.error()));
-    return TRUE;
-  }
-
-  const gchar* uri = webkit_web_view_get_uri(binding->webview);
-  std::string_view url = uri ? uri : "";
-  CallSite site{binding->window_label, binding->window_label, origin_of(url), url};
-
-  CommandInvocation invocation;
-  invocation.command = std::move(message.value().command);
-  invocation.arguments = std::move(message.value().arguments);
-  invocation.raw_arguments = std::move(message.value().raw_arguments);
-  invocation.reply = ReplyChannel(std::make_shared<PendingReply>(reply, context), deliver_answer);
-  invocation.webview = CallingWebview{binding->app, binding->window_label, binding->window_label};
-
   Router router{&app_context(*binding->app).authority, command_handler(*binding->app),
                 binding->bridge ? &binding->bridge->modules : nullptr};
-  route_invocation(router, std::move(invocation), site);
+  // Judged by the document that sent it, as its relay told: the web view's
+  // address may already be a navigation's target.
+  Arrival arrival{invoke_key(*binding->app), binding->window_label, binding->window_label};
+  auto admitted = admit_message(router, text.get(), arrival);
+  text.reset();
+  if (auto* immediate = std::get_if<ImmediateReply>(&admitted)) {
+    reply_text(reply, context, *immediate);
+    return TRUE;
+  }
+  AdmittedCall& call = std::get<AdmittedCall>(admitted);
+  call.invocation.reply = ReplyChannel(std::make_shared<PendingReply>(reply, context), deliver_answer);
+  call.invocation.webview = CallingWebview{binding->app, binding->window_label, binding->window_label};
+  route_invocation(router, std::move(call.invocation), call.site(arrival));
   return TRUE;
 }
 

@@ -1,33 +1,14 @@
 #include "shell/bridge/message.h"
 
+#include <array>
+#include <charconv>
+
+#include "shell/bridge/invocation.h"
+
 namespace shell {
 namespace {
 
-// The deepest nesting of arrays and objects, outside strings. Checked before
-// parsing so a hostile message cannot make the parser or the value's
-// destruction recurse deeply.
-bool nests_too_deep(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxMessageDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
+Error refuse(std::string_view why) { return Error{message_refusal(why)}; }
 
 // Compares without stopping at the first difference, so the key cannot be
 // guessed byte by byte from timing.
@@ -38,48 +19,150 @@ bool same_key(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-Error refuse(std::string_view why) { return Error{"bridge message refused: " + std::string(why)}; }
+// Cuts `text` at its first line feed: the part before it, the rest after it.
+bool cut_line(std::string_view& text, std::string_view& line) {
+  std::size_t at = text.find('\n');
+  if (at == std::string_view::npos) return false;
+  line = text.substr(0, at);
+  text.remove_prefix(at + 1);
+  return true;
+}
+
+// One pass over a JSON text outside its strings, before it is parsed: a
+// hostile message must not make the parser recurse deeply, nor make millions
+// of values out of a few megabytes.
+Status check_json_shape(std::string_view text) {
+  int depth = 0;
+  std::size_t elements = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    switch (c) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{':
+        if (++depth > kMaxArgumentDepth) return refuse("nested deeper than 128 levels");
+        ++elements;
+        break;
+      case ']':
+      case '}': --depth; break;
+      case ',': ++elements; break;
+      default: continue;
+    }
+    if (elements > kMaxArgumentElements) return refuse("more than 1048576 elements");
+  }
+  return ok_status();
+}
+
+constexpr std::array<std::int8_t, 256> kBase64Values = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < alphabet.size(); ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+  return values;
+}();
+
+// Strict base64 (padded, no white space) straight into a byte buffer.
+Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return refuse("raw bytes are not valid base64");
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3 - padding);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    bool last = i + 4 == text.size();
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      unsigned char c = static_cast<unsigned char>(text[i + j]);
+      std::int8_t value = kBase64Values[c];
+      if (value < 0) {
+        if (!(last && c == '=' && j >= 4 - padding)) return refuse("raw bytes are not valid base64");
+        value = 0;
+      }
+      group = (group << 6) | static_cast<std::uint32_t>(value);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (!last || padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (!last || padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+  }
+  return bytes;
+}
 
 }  // namespace
 
-Result<BridgeMessage> decode_message(std::string_view text, std::string_view invoke_key) {
-  if (text.size() > kMaxMessageBytes) return refuse("larger than 64 MiB");
-  if (nests_too_deep(text)) return refuse("nested deeper than 128 levels");
-  auto message = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (message.is_discarded()) return refuse("not valid JSON");
-  if (!message.is_object()) return refuse("not a JSON object");
+std::string message_refusal(std::string_view why) { return "bridge message refused: " + std::string(why); }
 
-  auto key = message.find("key");
-  if (invoke_key.empty() || key == message.end() || !key->is_string() ||
-      !same_key(key->get_ref<const std::string&>(), invoke_key))
+Result<MessageHead> read_message_head(std::string_view text, std::string_view invoke_key) {
+  std::string_view key;
+  if (invoke_key.empty() || !cut_line(text, key) || !same_key(key, invoke_key))
     return refuse("missing or wrong invoke key");
-
-  auto command = message.find("command");
-  if (command == message.end()) return refuse("no command name");
-  if (!command->is_string()) return refuse("the command name is not a string");
-
-  BridgeMessage out;
-  out.command = std::move(command->get_ref<std::string&>());
-
-  auto args = message.find("args");
-  auto bytes = message.find("bytes");
-  if (args != message.end() && bytes != message.end())
-    return refuse("both \"args\" and \"bytes\" given");
-  if (args != message.end()) {
-    if (!args->is_object()) return refuse("the arguments are neither an object nor raw bytes");
-    out.arguments = std::move(*args);
-  } else if (bytes != message.end()) {
-    if (!bytes->is_array()) return refuse("the arguments are neither an object nor raw bytes");
-    std::vector<std::uint8_t> raw;
-    raw.reserve(bytes->size());
-    for (const auto& b : *bytes) {
-      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
-        return refuse("raw bytes must be integers from 0 to 255");
-      raw.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
-    }
-    out.raw_arguments = std::move(raw);
+  MessageHead head;
+  std::string_view command;
+  if (!cut_line(text, head.url) || !cut_line(text, command)) return refuse("malformed message");
+  if (command.empty()) return refuse("no command name");
+  if (command.size() > kMaxCommandBytes) return refuse("the command name is longer than 65536 bytes");
+  auto name = nlohmann::json::parse(command, nullptr, false);
+  if (!name.is_string()) return refuse("the command name is not a string");
+  head.command = std::move(name.get_ref<std::string&>());
+  if (text.starts_with('?')) {
+    std::size_t length = 0;
+    std::string_view digits = text.substr(1);
+    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (fault != std::errc{} || end != digits.data() + digits.size()) return refuse("malformed message");
+    head.announced_length = length;
+    return head;
   }
+  head.arguments = text;
+  return head;
+}
+
+Status check_announced_length(std::size_t length) {
+  if (length > kMaxArgumentBytes) return refuse("the arguments are larger than 128 MiB");
+  return ok_status();
+}
+
+Result<MessageArguments> decode_arguments(std::string_view text) {
+  Status size = check_announced_length(text.size());
+  if (!size) return Error{size.error()};
+  MessageArguments out;
+  if (text.starts_with('b')) {
+    Result<std::vector<std::uint8_t>> bytes = decode_base64(text.substr(1));
+    if (!bytes) return Error{bytes.error()};
+    out.raw = std::move(bytes).value();
+    return out;
+  }
+  if (!text.starts_with('{')) return refuse("the arguments are neither an object nor raw bytes");
+  Status shape = check_json_shape(text);
+  if (!shape) return Error{shape.error()};
+  out.object = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (out.object.is_discarded()) return refuse("the arguments are not valid JSON");
+  if (!out.object.is_object()) return refuse("the arguments are neither an object nor raw bytes");
   return out;
+}
+
+std::string success_envelope(std::string_view json) {
+  constexpr std::string_view head = R"({"ok":true,"value":)";
+  // Sized once: a large answer is not copied again by the closing brace.
+  std::string text;
+  text.reserve(head.size() + json.size() + 1);
+  text.append(head);
+  text.append(json);
+  text.push_back('}');
+  return text;
+}
+
+std::string failure_envelope(std::string_view error_text) {
+  std::string text = R"({"ok":false,"error":)";
+  text.append(compact_json(nlohmann::ordered_json(std::string(error_text))));
+  text.push_back('}');
+  return text;
 }
 
 }  // namespace shell

@@ -1,9 +1,12 @@
-// Decoding of one bridge message: the JSON text that the isolated-world relay
-// posts for every call a page makes.
+// Reading one bridge message: the text that the isolated-world relay posts for
+// every call a page makes, in two steps so that the cheap checks come first.
 //
-// Form: {"key": <invoke key>, "command": <name>, "args": {...}} where "args"
-// may be left out ({} then), or replaced by "bytes": [0..255, ...] when the
-// page passes raw bytes (an ArrayBuffer or a typed array) instead of an object.
+// Form: "<invoke key>\n<sending document's URL>\n<command name as JSON>\n<arguments>".
+// The head (key, URL, name) is read without touching the arguments, so the
+// shell judges who calls what before it pays for anything the caller sent.
+// The arguments are a JSON object text, "b" and the base64 text of raw bytes
+// (an ArrayBuffer or a typed array), or "?" and a length: the relay holds
+// large arguments back until the call is admitted.
 // Anything else is refused with a clear error, before any command runs.
 #pragma once
 
@@ -19,16 +22,38 @@
 
 namespace shell {
 
-struct BridgeMessage {
+struct MessageHead {
+  std::string_view url;        // the document that sent the call
   std::string command;
-  nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
-  std::optional<std::vector<std::uint8_t>> raw_arguments;
+  std::string_view arguments;  // not yet decoded; empty when announced
+  std::optional<std::size_t> announced_length;  // set: the arguments follow once admitted
 };
 
-// Messages beyond these limits are refused before parsing.
-inline constexpr std::size_t kMaxMessageBytes = 64u << 20;
-inline constexpr int kMaxMessageDepth = 128;
+struct MessageArguments {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  std::optional<std::vector<std::uint8_t>> raw;
+};
 
-Result<BridgeMessage> decode_message(std::string_view text, std::string_view invoke_key);
+// Limits that keep the cost of decoding bounded whatever a page sends.
+inline constexpr std::size_t kMaxArgumentBytes = 128u << 20;
+inline constexpr std::size_t kMaxArgumentElements = 1u << 20;
+inline constexpr int kMaxArgumentDepth = 128;
+inline constexpr std::size_t kMaxCommandBytes = 64u << 10;
+
+// Reads the key, the URL and the command name; nothing of the arguments.
+Result<MessageHead> read_message_head(std::string_view text, std::string_view invoke_key);
+
+// Checks an announced length against the limits, before the arguments cross.
+Status check_announced_length(std::size_t length);
+
+// Decodes the arguments with a cost bounded by the limits above.
+Result<MessageArguments> decode_arguments(std::string_view text);
+
+// The error text of every refusal of a message as such.
+std::string message_refusal(std::string_view why);
+
+// The answer texts the relay hands back to the page.
+std::string success_envelope(std::string_view json);
+std::string failure_envelope(std::string_view error_text);
 
 }  // namespace shell

@@ -1,5 +1,6 @@
-// Where a calling page comes from, judged from its web view's current address:
-// local only for pages the shell serves itself (app://localhost), remote for
+// Where a calling document comes from, judged from that document's own
+// address (as its relay read it, never the web view's current one): local
+// only for pages the shell serves itself (app://localhost), remote for
 // anything else, including other hosts on the same scheme.
 #pragma once
 

@@ -11,45 +11,80 @@ std::string json_string(std::string_view text) {
   return compact_json(nlohmann::ordered_json(std::string(text)));
 }
 
-// @KEY@, @HANDLER@, @REQUEST@ and @ANSWER@ are JSON string literals filled in below.
+// @KEY@, @HANDLER@ and @ANNOUNCE@ are filled in below.
 constexpr std::string_view kRelaySource = R"JS((function () {
   'use strict';
-  const keyJson = @KEY@;
+  // Taken at document start: this world's own Location, which no page script
+  // can reach, gives the address of the document this relay belongs to. The
+  // web view's address moves on to a navigation's target while this document
+  // still runs; this never does.
+  const head = @KEY@ + '\n' + location.href + '\n';
   const handler = window.webkit.messageHandlers[@HANDLER@];
-  const requestEvent = @REQUEST@;
-  const answerEvent = @ANSWER@;
-  const dispatch = EventTarget.prototype.dispatchEvent;
-  const Custom = CustomEvent;
-  const stringify = JSON.stringify;
+  const announceAbove = @ANNOUNCE@;
 
-  function answer(id, text) {
-    dispatch.call(document, new Custom(answerEvent, { detail: id + '\n' + text }));
+  // The hand-over of the private channel; see the shell's start script.
+  let channel = null;
+  const greeting = document.createElement('span');
+  (document.documentElement || document).appendChild(greeting);
+  const heard = !greeting.dispatchEvent(new CustomEvent('shell:bridge-hello', { cancelable: true }));
+  greeting.remove();
+  if (heard) {
+    connect(greeting);
+  } else {
+    document.addEventListener('shell:bridge-hello', function onHello(event) {
+      document.removeEventListener('shell:bridge-hello', onHello, true);
+      event.preventDefault();
+      connect(event.target);
+    }, true);
   }
 
-  document.addEventListener(requestEvent, function (event) {
+  function answer(id, text) {
+    channel.dispatchEvent(new CustomEvent('answer', { detail: id + '\n' + text }));
+  }
+
+  function post(id, text, then) {
+    handler.postMessage(text).then(
+      function (reply) {
+        if (typeof reply !== 'string') {
+          answer(id, JSON.stringify({ ok: false, error: 'the shell gave no answer' }));
+        } else {
+          then(reply);
+        }
+      },
+      function (error) {
+        answer(id, JSON.stringify({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));
+      });
+  }
+
+  function connect(node) {
+    channel = node;
+    channel.addEventListener('request', onRequest);
+  }
+
+  function onRequest(event) {
     const detail = event.detail;
     if (typeof detail !== 'string') return;
     const cut = detail.indexOf('\n');
     if (cut < 1) return;
     const id = detail.slice(0, cut);
     const body = detail.slice(cut + 1);
-    // The key is added here, where the page cannot read it: written in
-    // front of the body's members, so a "key" the body carries itself comes
-    // later, wins, and is refused. A body that is not a JSON object text goes
-    // on as it is, and the shell refuses it.
-    let text = body;
-    if (body.charCodeAt(0) === 123) {
-      const rest = body.slice(1).trimStart();
-      text = '{"key":' + keyJson + (rest.charCodeAt(0) === 125 ? '' : ',') + rest;
+    const argsAt = body.indexOf('\n') + 1;
+    if (argsAt === 0 || body.length <= announceAbove) {
+      post(id, head + body, function (reply) { answer(id, reply); });
+      return;
     }
-    handler.postMessage(text).then(
-      function (reply) {
-        answer(id, typeof reply === 'string' ? reply : stringify({ ok: false, error: 'the shell gave no answer' }));
-      },
-      function (error) {
-        answer(id, stringify({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));
-      });
-  });
+    // A large call crosses only once the shell has admitted it: "?" and the
+    // arguments' length stand in for them, and an empty reply means go on. A
+    // name too long to be one is cut, and the shell refuses it as such.
+    const nameLine = argsAt - 1 > announceAbove ? body.slice(0, announceAbove) + '\n' : body.slice(0, argsAt);
+    post(id, head + nameLine + '?' + (body.length - argsAt), function (reply) {
+      if (reply !== '') {
+        answer(id, reply);
+        return;
+      }
+      post(id, head + body, function (final) { answer(id, final); });
+    });
+  }
 })();
 )JS";
 
@@ -62,29 +97,9 @@ void replace(std::string& text, std::string_view marker, const std::string& valu
 
 std::string relay_script(std::string_view invoke_key) {
   std::string text(kRelaySource);
-  // The key as a JSON string literal, inside a JS string literal.
-  replace(text, "@KEY@", json_string(json_string(invoke_key)));
+  replace(text, "@KEY@", json_string(invoke_key));
   replace(text, "@HANDLER@", json_string(kBridgeHandler));
-  replace(text, "@REQUEST@", json_string(kBridgeRequestEvent));
-  replace(text, "@ANSWER@", json_string(kBridgeAnswerEvent));
-  return text;
-}
-
-std::string success_envelope(std::string_view json) {
-  constexpr std::string_view head = R"({"ok":true,"value":)";
-  // Sized once: a large answer is not copied again by the closing brace.
-  std::string text;
-  text.reserve(head.size() + json.size() + 1);
-  text.append(head);
-  text.append(json);
-  text.push_back('}');
-  return text;
-}
-
-std::string failure_envelope(std::string_view error_text) {
-  std::string text = R"({"ok":false,"error":)";
-  text.append(json_string(error_text));
-  text.push_back('}');
+  replace(text, "@ANNOUNCE@", std::to_string(kAnnounceAbove));
   return text;
 }
 

@@ -3,11 +3,16 @@
 // the page never sees the message handler nor the invoke key, and iframes
 // cannot reach either.
 //
-// Page world → relay: a DOM CustomEvent kBridgeRequestEvent on `document`
-// whose detail is "<id>\n<JSON {command, args | bytes}>". The relay adds the
-// key and posts the JSON text to the handler; the handler's answer, a JSON
-// text {"ok":true,"value":...} or {"ok":false,"error":"..."}, comes back as a
-// kBridgeAnswerEvent with detail "<id>\n<answer>".
+// Page world ↔ relay: events on a node that is in no document, handed over
+// once at document start (see bridge/00-shell-internals.js), so no page
+// script can see, answer or stop a call. A request's detail is
+// "<id>\n<command as JSON>\n<arguments>"; the answer's is "<id>\n<answer>",
+// the answer being {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+//
+// Relay → shell: "<key>\n<document URL>\n<command as JSON>\n<arguments>"
+// (see message.h). The URL is the relay's own document's, read at document
+// start through the isolated world's own built-ins: the shell judges the
+// document that sent the call, not whatever the web view shows by then.
 #pragma once
 
 #include <string>
@@ -17,14 +22,12 @@ namespace shell {
 
 inline constexpr std::string_view kBridgeWorld = "shell-bridge";
 inline constexpr std::string_view kBridgeHandler = "invoke";
-inline constexpr std::string_view kBridgeRequestEvent = "shell:invoke-request";
-inline constexpr std::string_view kBridgeAnswerEvent = "shell:invoke-answer";
+
+// Arguments longer than this are first announced without them: the shell
+// judges the call and only then does the relay send them.
+inline constexpr std::size_t kAnnounceAbove = 1u << 20;
 
 // The relay's source with `invoke_key` built in.
 std::string relay_script(std::string_view invoke_key);
-
-// The answer texts the relay hands back to the page.
-std::string success_envelope(std::string_view json);
-std::string failure_envelope(std::string_view error_text);
 
 }  // namespace shell

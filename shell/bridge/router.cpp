@@ -21,17 +21,28 @@ void refuse(CommandInvocation& invocation, std::string text) {
 
 }  // namespace
 
+std::optional<std::string> judge_call(const Router& router, std::string_view command, const CallSite& site) {
+  if (command.starts_with(kPluginPrefix)) {
+    // The shell's own modules can reach files, processes and windows: only the
+    // permission tables decide who may call them.
+    if (!router.authority || !router.authority->admits(command, site)) return acl_refusal(command);
+    return std::nullopt;
+  }
+  // The application's own commands have no permission entries; they are only
+  // for the pages the shell serves itself, never for a page from elsewhere.
+  if (site.origin != Origin::local) return acl_refusal(command);
+  return std::nullopt;
+}
+
 void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site) {
   invocation.origin = site.origin;
   std::string_view name = invocation.command;
 
+  if (std::optional<std::string> refusal = judge_call(router, name, site)) {
+    refuse(invocation, std::move(*refusal));
+    return;
+  }
   if (name.starts_with(kPluginPrefix)) {
-    // The shell's own modules can reach files, processes and windows: only the
-    // permission tables decide who may call them.
-    if (!router.authority || !router.authority->admits(name, site)) {
-      refuse(invocation, acl_refusal(name));
-      return;
-    }
     std::string_view rest = name.substr(kPluginPrefix.size());
     std::size_t bar = rest.find('|');
     const ModuleHandler* module =
@@ -42,13 +53,6 @@ void route_invocation(const Router& router, CommandInvocation&& invocation, cons
       if ((*module)(command, std::move(invocation))) return;
     }
     refuse(invocation, command_not_found(invocation.command));
-    return;
-  }
-
-  // The application's own commands have no permission entries; they are only
-  // for the pages the shell serves itself, never for a page from elsewhere.
-  if (site.origin != Origin::local) {
-    refuse(invocation, acl_refusal(name));
     return;
   }
   if (router.handler && router.handler(std::move(invocation))) return;

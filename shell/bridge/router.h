@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ struct Router {
 };
 
 inline constexpr std::string_view kPluginPrefix = "plugin:";
+
+// Whether `command` may be called from `site`: nothing when it may, otherwise
+// the refusal's text. Needs nothing of the call's arguments.
+[[nodiscard]] std::optional<std::string> judge_call(const Router& router, std::string_view command,
+                                                    const CallSite& site);
 
 // Answers the call (here, or through whoever takes it).
 void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site);

@@ -122,7 +122,7 @@ void check_commands(WebKitWebView* view, bool with_link) {
   expect("a message that is not text is refused",
          harness::run_script_in_world(view, "return await " + handler + ".postMessage({command: 'get_app_info'});",
                                       std::string(shell::kBridgeWorld).c_str()),
-         R"("{\"ok\":false,\"error\":\"bridge message refused: not a JSON text\"}")");
+         R"("{\"ok\":false,\"error\":\"bridge message refused: not a text\"}")");
 }
 
 void check_events(shell::App& app, WebKitWebView* view) {

@@ -7,18 +7,85 @@
 namespace {
 
 constexpr std::string_view kKey = "k3y";
+const std::string kLocal = "k3y\napp://localhost/index.html\n";
 
-struct Case {
+// `head` and then `count` times `c` (GCC 12 warns wrongly on "x" + std::string(n, c)).
+std::string repeated(std::string head, std::size_t count, char c, std::string_view tail = "") {
+  head.append(count, c);
+  head.append(tail);
+  return head;
+}
+
+struct HeadCase {
   const char* name;
   std::string text;
   std::string error;  // empty: accepted
 };
 
-class DecodeMessage : public ::testing::TestWithParam<Case> {};
+class ReadHead : public ::testing::TestWithParam<HeadCase> {};
 
-TEST_P(DecodeMessage, RefusesWhatIsMalformed) {
-  const Case& c = GetParam();
-  auto decoded = shell::decode_message(c.text, kKey);
+TEST_P(ReadHead, RefusesWhatIsMalformed) {
+  const HeadCase& c = GetParam();
+  auto head = shell::read_message_head(c.text, kKey);
+  if (c.error.empty()) {
+    EXPECT_TRUE(head.ok()) << head.error();
+  } else {
+    ASSERT_FALSE(head.ok());
+    EXPECT_EQ(head.error(), "bridge message refused: " + c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadHead,
+    ::testing::Values(
+        HeadCase{"plain", kLocal + "\"get_app_info\"\n{}", ""},
+        HeadCase{"announced", kLocal + "\"x\"\n?123", ""},
+        HeadCase{"empty_text", "", "missing or wrong invoke key"},
+        HeadCase{"no_key", "\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        HeadCase{"wrong_key", "k3x\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        HeadCase{"longer_key", "k3yy\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        HeadCase{"key_only", "k3y", "missing or wrong invoke key"},
+        HeadCase{"no_command_line", "k3y\napp://localhost/", "malformed message"},
+        HeadCase{"no_arguments_line", "k3y\napp://localhost/\n\"x\"", "malformed message"},
+        HeadCase{"no_command", kLocal + "\n{}", "no command name"},
+        HeadCase{"command_number", kLocal + "7\n{}", "the command name is not a string"},
+        HeadCase{"command_null", kLocal + "null\n{}", "the command name is not a string"},
+        HeadCase{"command_not_json", kLocal + "get_app_info\n{}", "the command name is not a string"},
+        HeadCase{"command_too_long", repeated(kLocal + "\"", 70000, 'a', "\"\n{}"),
+                 "the command name is longer than 65536 bytes"},
+        HeadCase{"announced_not_a_number", kLocal + "\"x\"\n?12a", "malformed message"},
+        HeadCase{"announced_empty", kLocal + "\"x\"\n?", "malformed message"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadHeadValues, GivesTheDocumentTheNameAsSentAndLeavesTheArgumentsAlone) {
+  std::string text = "k3y\nhttp://127.0.0.1:8/a?b#c\n\" Get_App_Info\\n\"\n{\"z\":1,\"a\":[true]}";
+  auto head = shell::read_message_head(text, kKey);
+  ASSERT_TRUE(head.ok());
+  EXPECT_EQ(head.value().url, "http://127.0.0.1:8/a?b#c");
+  EXPECT_EQ(head.value().command, " Get_App_Info\n");
+  EXPECT_EQ(head.value().arguments, R"({"z":1,"a":[true]})");
+  EXPECT_FALSE(head.value().announced_length);
+
+  auto announced = shell::read_message_head(kLocal + "\"x\"\n?60000000", kKey);
+  ASSERT_TRUE(announced.ok());
+  EXPECT_EQ(announced.value().announced_length, 60000000u);
+}
+
+TEST(ReadHeadValues, AnEmptyExpectedKeyAdmitsNothing) {
+  EXPECT_FALSE(shell::read_message_head("\napp://localhost/\n\"x\"\n{}", "").ok());
+}
+
+struct ArgsCase {
+  const char* name;
+  std::string text;
+  std::string error;  // empty: accepted
+};
+
+class DecodeArguments : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(DecodeArguments, RefusesWhatIsMalformedOrTooCostly) {
+  const ArgsCase& c = GetParam();
+  auto decoded = shell::decode_arguments(c.text);
   if (c.error.empty()) {
     EXPECT_TRUE(decoded.ok()) << decoded.error();
   } else {
@@ -28,68 +95,61 @@ TEST_P(DecodeMessage, RefusesWhatIsMalformed) {
 }
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string elements(std::size_t count) {
+  std::string text = R"({"a":[)";
+  for (std::size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+  return text + "]}";
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeMessage,
+    Cases, DecodeArguments,
     ::testing::Values(
-        Case{"plain", R"({"key":"k3y","command":"get_app_info","args":{}})", ""},
-        Case{"no_args", R"({"key":"k3y","command":"x"})", ""},
-        Case{"bytes", R"({"key":"k3y","command":"x","bytes":[0,255]})", ""},
-        Case{"empty_bytes", R"({"key":"k3y","command":"x","bytes":[]})", ""},
-        Case{"empty_text", "", "not valid JSON"},
-        Case{"garbage", "{nope", "not valid JSON"},
-        Case{"trailing", R"({"key":"k3y","command":"x"} x)", "not valid JSON"},
-        Case{"array", R"(["k3y","x"])", "not a JSON object"},
-        Case{"string", R"("text")", "not a JSON object"},
-        Case{"null", "null", "not a JSON object"},
-        Case{"no_key", R"({"command":"x","args":{}})", "missing or wrong invoke key"},
-        Case{"wrong_key", R"({"key":"k3x","command":"x"})", "missing or wrong invoke key"},
-        Case{"longer_key", R"({"key":"k3yy","command":"x"})", "missing or wrong invoke key"},
-        Case{"key_not_string", R"({"key":1,"command":"x"})", "missing or wrong invoke key"},
-        Case{"no_command", R"({"key":"k3y","args":{}})", "no command name"},
-        Case{"command_number", R"({"key":"k3y","command":7})", "the command name is not a string"},
-        Case{"command_null", R"({"key":"k3y","command":null})", "the command name is not a string"},
-        Case{"args_array", R"({"key":"k3y","command":"x","args":[1]})",
-             "the arguments are neither an object nor raw bytes"},
-        Case{"args_string", R"({"key":"k3y","command":"x","args":"a"})",
-             "the arguments are neither an object nor raw bytes"},
-        Case{"args_null", R"({"key":"k3y","command":"x","args":null})",
-             "the arguments are neither an object nor raw bytes"},
-        Case{"bytes_not_array", R"({"key":"k3y","command":"x","bytes":"AAE="})",
-             "the arguments are neither an object nor raw bytes"},
-        Case{"bytes_out_of_range", R"({"key":"k3y","command":"x","bytes":[256]})",
-             "raw bytes must be integers from 0 to 255"},
-        Case{"bytes_negative", R"({"key":"k3y","command":"x","bytes":[-1]})",
-             "raw bytes must be integers from 0 to 255"},
-        Case{"bytes_fraction", R"({"key":"k3y","command":"x","bytes":[1.5]})",
-             "raw bytes must be integers from 0 to 255"},
-        Case{"both", R"({"key":"k3y","command":"x","args":{},"bytes":[]})", "both \"args\" and \"bytes\" given"},
-        Case{"deep", R"({"key":"k3y","command":"x","args":{"a":)" + nested(200) + "}}", "nested deeper than 128 levels"},
-        Case{"deep_inside_string_is_text", R"({"key":"k3y","command":"x","args":{"a":")" + std::string(300, '[') + "\"}}",
-             ""}),
+        ArgsCase{"object", R"({"a":1})", ""},
+        ArgsCase{"empty_object", "{}", ""},
+        ArgsCase{"bytes", "bAP8=", ""},
+        ArgsCase{"empty_bytes", "b", ""},
+        ArgsCase{"empty", "", "the arguments are neither an object nor raw bytes"},
+        ArgsCase{"array", "[1]", "the arguments are neither an object nor raw bytes"},
+        ArgsCase{"string", R"("a")", "the arguments are neither an object nor raw bytes"},
+        ArgsCase{"null", "null", "the arguments are neither an object nor raw bytes"},
+        ArgsCase{"garbage", "{nope", "the arguments are not valid JSON"},
+        ArgsCase{"trailing", "{} x", "the arguments are not valid JSON"},
+        ArgsCase{"base64_bad_length", "bAAA", "raw bytes are not valid base64"},
+        ArgsCase{"base64_bad_char", "bAA*=", "raw bytes are not valid base64"},
+        ArgsCase{"base64_padding_inside", "bA=AAAAAA", "raw bytes are not valid base64"},
+        ArgsCase{"base64_white_space", "bAAA AAAA", "raw bytes are not valid base64"},
+        ArgsCase{"deep", R"({"a":)" + nested(200) + "}", "nested deeper than 128 levels"},
+        ArgsCase{"deep_inside_string_is_text", repeated(R"({"a":")", 300, '[', "\"}"), ""},
+        ArgsCase{"escaped_quote_in_string", R"({"a":"\"[[[","b":1})", ""},
+        ArgsCase{"many_elements_at_the_limit", elements(shell::kMaxArgumentElements - 2), ""},
+        ArgsCase{"too_many_elements", elements(shell::kMaxArgumentElements + 1), "more than 1048576 elements"},
+        ArgsCase{"too_large", repeated("b", shell::kMaxArgumentBytes, 'A'),
+                 "the arguments are larger than 128 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DecodeMessageValues, KeepsTheArgumentsInOrderAndTheNameAsSent) {
-  auto decoded = shell::decode_message(R"({"key":"k3y","command":" Get_App_Info","args":{"z":1,"a":[true]}})", kKey);
+TEST(DecodeArgumentsValues, KeepsOrderAndDecodesBytesExactly) {
+  auto decoded = shell::decode_arguments(R"({"z":1,"a":[true]})");
   ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(decoded.value().command, " Get_App_Info");
-  EXPECT_EQ(decoded.value().arguments.dump(), R"({"z":1,"a":[true]})");
-  EXPECT_FALSE(decoded.value().raw_arguments);
+  EXPECT_EQ(decoded.value().object.dump(), R"({"z":1,"a":[true]})");
+  EXPECT_FALSE(decoded.value().raw);
 
-  auto raw = shell::decode_message(R"({"key":"k3y","command":"x","bytes":[1,2,255]})", kKey);
-  ASSERT_TRUE(raw.ok());
-  EXPECT_EQ(*raw.value().raw_arguments, (std::vector<std::uint8_t>{1, 2, 255}));
+  struct Bytes {
+    std::string base64;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Bytes& b : {Bytes{"b", {}}, Bytes{"bAQ==", {1}}, Bytes{"bAQL/", {1, 2, 255}},
+                         Bytes{"bAAECAw==", {0, 1, 2, 3}}, Bytes{"b+/79", {0xfb, 0xfe, 0xfd}}}) {
+    auto raw = shell::decode_arguments(b.base64);
+    ASSERT_TRUE(raw.ok()) << b.base64;
+    EXPECT_EQ(*raw.value().raw, b.bytes) << b.base64;
+  }
 }
 
-TEST(DecodeMessageValues, AnEmptyExpectedKeyAdmitsNothing) {
-  EXPECT_FALSE(shell::decode_message(R"({"key":"","command":"x"})", "").ok());
-}
-
-TEST(DecodeMessageValues, AMegabyteOfArgumentsIsFine) {
+TEST(DecodeArgumentsValues, AMegabyteOfArgumentsIsFine) {
   std::string big(1 << 20, 'a');
-  auto decoded = shell::decode_message(R"({"key":"k3y","command":"x","args":{"blob":")" + big + "\"}}", kKey);
+  auto decoded = shell::decode_arguments(R"({"blob":")" + big + "\"}");
   ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(decoded.value().arguments["blob"].get<std::string>().size(), big.size());
+  EXPECT_EQ(decoded.value().object["blob"].get<std::string>().size(), big.size());
 }
 
 }  // namespace
