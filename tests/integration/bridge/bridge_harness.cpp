@@ -101,18 +101,6 @@ void check_commands(WebKitWebView* view, bool with_link) {
                              "const r = await shellBridge.core.invoke('get_app_info', {key: 'forged'});"
                              "return [typeof window.webkit, typeof f.contentWindow.webkit, r.name];"),
          R"(["undefined","undefined","Lumivane"])");
-  expect("raw request events: a forged key, malformed bodies",
-         page_json(view,
-                   "const ask = (id, body) => new Promise(resolve => {"
-                   "  document.addEventListener('shell:invoke-answer', function on(e) {"
-                   "    if (!e.detail.startsWith(id + '\\n')) return;"
-                   "    document.removeEventListener('shell:invoke-answer', on);"
-                   "    resolve(JSON.parse(e.detail.slice(id.length + 1)).error); });"
-                   "  document.dispatchEvent(new CustomEvent('shell:invoke-request', {detail: id + '\\n' + body})); });"
-                   "return JSON.stringify([await ask('900001', '{\"key\":\"forged\",\"command\":\"get_app_info\"}'),"
-                   " await ask('900002', '{ }'), await ask('900003', '[1]'), await ask('900004', '{nope')]);"),
-         R"(["bridge message refused: missing or wrong invoke key","bridge message refused: no command name",)"
-         R"("bridge message refused: not a JSON object","bridge message refused: not valid JSON"])");
   std::string handler = "window.webkit.messageHandlers." + std::string(shell::kBridgeHandler);
   expect("a message without the invoke key is refused",
          harness::run_script_in_world(
@@ -123,6 +111,105 @@ void check_commands(WebKitWebView* view, bool with_link) {
          harness::run_script_in_world(view, "return await " + handler + ".postMessage({command: 'get_app_info'});",
                                       std::string(shell::kBridgeWorld).c_str()),
          R"("{\"ok\":false,\"error\":\"bridge message refused: not a text\"}")");
+}
+
+// The first script of a page, after the bridge's own: it hooks everything a
+// channel between the page and the shell could go through, listens on window
+// and document, and keeps answering every call id with a forgery. What it
+// records is in window.hostileSeen.
+constexpr const char* kHostilePage = R"HTML(<!doctype html><html><head><script>
+(function () {
+  const seen = [];
+  window.hostileSeen = seen;
+  const apply = Reflect.apply;
+  const push = (text) => apply(Array.prototype.push, seen, [text]);
+  const show = (v) => {
+    try {
+      return v instanceof Event ? v.type + '|' + String(v.detail) : String(v);
+    } catch (e) { return '?'; }
+  };
+  const hook = (target, name) => {
+    const original = target[name];
+    target[name] = function (...args) {
+      push(name + '(' + args.map(show).join(',') + ')');
+      return apply(original, this, args);
+    };
+  };
+  hook(EventTarget.prototype, 'dispatchEvent');
+  hook(EventTarget.prototype, 'addEventListener');
+  hook(EventTarget.prototype, 'removeEventListener');
+  hook(MessagePort.prototype, 'postMessage');
+  hook(JSON, 'parse');
+  hook(JSON, 'stringify');
+  hook(Map.prototype, 'get');
+  hook(Map.prototype, 'set');
+  hook(String.prototype, 'slice');
+  hook(String.prototype, 'indexOf');
+  hook(Promise.prototype, 'then');
+  hook(Function.prototype, 'call');
+  hook(Function.prototype, 'apply');
+  hook(Function.prototype, 'bind');
+  const RealCustom = CustomEvent;
+  window.CustomEvent = function (type, options) {
+    push('CustomEvent(' + type + ',' + show(options && options.detail) + ')');
+    return new RealCustom(type, options);
+  };
+  for (const name of ['detail', 'bubbles', 'cancelable', 'composed']) {
+    Object.defineProperty(Object.prototype, name, {
+      configurable: true,
+      get() { push('read ' + name + ' of ' + show(Object.getOwnPropertyDescriptor(this, 'detail')?.value)); },
+    });
+  }
+  const types = ['request', 'answer', 'shell:bridge-hello', 'shell:invoke-request', 'shell:invoke-answer', 'message'];
+  const listen = EventTarget.prototype.addEventListener;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  for (const target of [window, document]) {
+    for (const type of types) {
+      apply(listen, target, [type, (e) => { push('heard ' + show(e)); e.stopImmediatePropagation(); }, true]);
+    }
+  }
+  // Forged answers for every id, on everything reachable, again and again.
+  const forge = () => {
+    const targets = [window, document, ...document.querySelectorAll('*')];
+    for (let id = 1; id <= 300; id++) {
+      const detail = id + '\n{"ok":true,"value":"forged"}';
+      for (const target of targets) {
+        for (const type of ['answer', 'shell:invoke-answer']) apply(dispatch, target, [new RealCustom(type, {detail})]);
+      }
+    }
+  };
+  forge();
+  window.hostileForge = forge;
+  setInterval(forge, 5);
+})();
+</script></head><body><p>hostile</p></body></html>)HTML";
+
+void check_hostile_page(shell::App& app, WebKitWebView* view) {
+  expect("a page whose first script is hostile loads",
+         {harness::load_html(view, kHostilePage, "app://localhost/hostile.html"), "loaded"}, "loaded");
+  std::string key = nlohmann::json(shell::invoke_key(app)).dump();
+  expect("the hostile script sees no request, answer or key, and every call settles rightly",
+         harness::run_script(
+             view,
+             "const key = " + key + ";"
+             "const outcomes = [];"
+             "const keep = async (p) => { try { outcomes.push(await p); } catch (e) { outcomes.push('error: ' + e); } };"
+             "hostileForge();"
+             "await keep(shellBridge.core.invoke('get_initial_deep_link'));"
+             "await keep(shellBridge.core.invoke('get_app_info', {secret: 'S3CRET-ARG'}));"
+             "await keep(shellBridge.core.invoke('plugin:dialog|confirm', {message: 'S3CRET-CONFIRM'}));"
+             "await keep(shellBridge.core.invoke('get_app_icon', new Uint8Array([83, 51, 67])));"
+             "const many = await Promise.all(Array.from({length: 50}, (_, i) =>"
+             "  shellBridge.core.invoke(i % 2 ? 'get_app_info' : 'get_current_game', {n: 'S3CRET-' + i})));"
+             "document.dispatchEvent(new CustomEvent('probe', {detail: 'PROBE'}));"
+             "const log = hostileSeen.join('\\n');"
+             "return [outcomes[0], outcomes[1].name, outcomes[2], outcomes[3],"
+             "  many.every((a, i) => i % 2 ? a.name === 'Lumivane' : a === null),"
+             "  log.includes('PROBE'), log.includes('S3CRET'), log.includes('Lumivane'), log.includes(key),"
+             "  hostileSeen.some(l => l.startsWith('heard') && !l.includes('forged'))];"),
+         R"([null,"Lumivane","error: Command plugin:dialog|confirm not allowed by ACL",)"
+         R"("error: invalid argument `exePath` of command `get_app_icon`: the arguments are raw bytes, not a JSON object",)"
+         R"(true,true,false,false,false,false])");
 }
 
 void check_events(shell::App& app, WebKitWebView* view) {
@@ -200,6 +287,7 @@ shell::Status run(shell::App& app) {
 
   bool with_link = static_cast<bool>(lumivane::lock_initial_deep_link().link());
   check_commands(view, with_link);
+  check_hostile_page(app, view);
   check_events(app, view);
   check_listeners_end_with_their_document(app, view);
   // Stop from the page; the driver then waits for the detector's stop line.

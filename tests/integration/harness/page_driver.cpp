@@ -63,7 +63,11 @@ std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std
   return call;
 }
 
-bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds) {
+namespace {
+
+// Starts a load with `start` and waits until the page has fully run.
+template <typename Start>
+bool load_and_wait(WebKitWebView* webview, Start start, int timeout_seconds) {
   // A window starts loading its page itself. Under load, a second load asked
   // for before the first has even started sometimes commits a document that
   // never got the user scripts (seen with WebKitGTK 2.50), so the one in
@@ -73,7 +77,7 @@ bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_secon
   LoadState state;
   gulong changed = g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), &state);
   gulong failed = g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), &state);
-  webkit_web_view_load_uri(webview, uri.c_str());
+  start();
   bool finished = iterate_until([&] { return state.finished; }, timeout_seconds);
   g_signal_handler_disconnect(webview, changed);
   g_signal_handler_disconnect(webview, failed);
@@ -85,6 +89,17 @@ bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_secon
       "return document.readyState;",
       nullptr, timeout_seconds);
   return ready.ok && ready.text == "\"complete\"";
+}
+
+}  // namespace
+
+bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds) {
+  return load_and_wait(webview, [&] { webkit_web_view_load_uri(webview, uri.c_str()); }, timeout_seconds);
+}
+
+bool load_html(WebKitWebView* webview, const std::string& html, const std::string& base_uri, int timeout_seconds) {
+  return load_and_wait(
+      webview, [&] { webkit_web_view_load_html(webview, html.c_str(), base_uri.c_str()); }, timeout_seconds);
 }
 
 ScriptResult run_script(WebKitWebView* webview, const std::string& body, GVariant* arguments,

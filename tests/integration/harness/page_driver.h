@@ -34,6 +34,10 @@ std::shared_ptr<const ScriptCall> start_script(WebKitWebView* webview, const std
 // "complete" (module scripts run after load-finished).
 bool load_page(WebKitWebView* webview, const std::string& uri, int timeout_seconds = 30);
 
+// Like load_page, for `html` given as the document at `base_uri`.
+bool load_html(WebKitWebView* webview, const std::string& html, const std::string& base_uri,
+               int timeout_seconds = 30);
+
 // Runs `body` as an async function (it may await) with `arguments` (an a{sv}
 // GVariant, floating or nullptr) and returns its result as JSON.
 ScriptResult run_script(WebKitWebView* webview, const std::string& body,
