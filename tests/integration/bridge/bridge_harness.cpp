@@ -16,12 +16,14 @@
 #include "page_driver.h"
 #include "run_harness_app.h"
 #include "shell/app/app.h"
+#include "shell/acl/scope_dirs.h"
 #include "shell/app/webview.h"
 #include "shell/base/log_line.h"
 #include "shell/bridge/bridge_plugin.h"
 #include "shell/bridge/relay_script.h"
 #include "src/app/app_builder.h"
 #include "src/app/initial_deep_link.h"
+#include "src/commands/commands.h"
 #include "src/tray/tray.h"
 
 namespace {
@@ -255,9 +257,101 @@ void check_listeners_end_with_their_document(shell::App& app, WebKitWebView* vie
          R"(["probe"])");
 }
 
-void check_remote(WebKitWebView* view) {
+// Calls of the race checks, counted where the application's handler gets
+// them: only admitted calls arrive there.
+int g_admitted_from_remote = 0;
+
+bool counting_handler(shell::CommandInvocation&& invocation) {
+  const auto& args = invocation.arguments;
+  if (args.is_object() && args.contains("probe") && args["probe"] == "remote") ++g_admitted_from_remote;
+  return lumivane::dispatch_command(std::move(invocation));
+}
+
+bool view_settled_at(WebKitWebView* view, const std::string& uri) {
+  const gchar* now = webkit_web_view_get_uri(view);
+  return now && uri == now && !webkit_web_view_is_loading(view);
+}
+
+// Names under `folder` that begin with `prefix`.
+int count_entries(const std::string& folder, std::string_view prefix) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return 0;
+  int count = 0;
+  while (const gchar* name = g_dir_read_name(dir)) count += std::string_view(name).starts_with(prefix);
+  g_dir_close(dir);
+  return count;
+}
+
+// A remote page floods calls that a local page would be allowed (folders in
+// $APPDATA, get_app_info) and, once the shell has refused a few hundred,
+// follows a link that its server redirects to the shell's start page, while
+// it keeps flooding until it is gone. None of its calls may run.
+void check_remote_page_redirected_to_local(shell::App& app, WebKitWebView* view, const std::string& remote_base) {
+  const std::string appdata =
+      shell::app_scope_dirs(shell::app_context(app).config.identifier, shell::user_base_dirs().value()).data;
+  constexpr int kRounds = 4;
+  int settled = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (!harness::load_page(view, remote_base + "/flood.html")) continue;
+    harness::start_script(view, "startFlood(" + nlohmann::json(appdata).dump() + ", '/redirect'); return 1;");
+    if (!harness::iterate_until([&] { return view_settled_at(view, kStart); }, 30)) continue;
+    if (harness::run_script(view, "return document.readyState === 'complete' ||"
+                                  " await new Promise(r => addEventListener('load', () => r(true)));").text != "true")
+      continue;
+    ++settled;
+  }
+  harness::iterate_until([] { return false; }, 1);  // stragglers of the last round
+  expect("remote page redirected to the start page: every round lands there", {true, std::to_string(settled)},
+         std::to_string(kRounds));
+  expect("remote page redirected to the start page: none of its calls admitted",
+         {true, std::to_string(g_admitted_from_remote) + " get_app_info, " +
+                    std::to_string(count_entries(appdata, "remote-")) + " folders"},
+         "0 get_app_info, 0 folders");
+}
+
+// A local page calls the shell all the while the window goes to a remote page
+// whose server sends it late; until the remote page replaces it, every call
+// must still be answered as the local page's.
+void check_local_page_leaving_for_slow_remote(WebKitWebView* view, const std::string& remote_base) {
+  const std::string slow = remote_base + "/slow.html";
+  expect("local page leaving: start page loads", {harness::load_page(view, kStart), "loaded"}, "loaded");
+  harness::start_script(
+      view,
+      "localStorage.setItem('race', '');"
+      "let ok = 0, refused = 0, last = '';"
+      "const record = () => localStorage.setItem('race', ok + ' answered, ' + refused + ' refused' + last);"
+      "const started = performance.now();"
+      "const slice = () => {"
+      "  const t = performance.now();"
+      "  while (performance.now() - t < 4) {"
+      "    shellBridge.core.invoke('get_app_info', {probe: 'local'}).then("
+      "      () => { ok++; record(); }, (e) => { refused++; last = ' (' + e + ')'; record(); });"
+      "  }"
+      "  setTimeout(slice, 4);"
+      "};"
+      "slice(); return 1;");
+  // Asked for by the shell, the navigation shows its target as the web view's
+  // address at once (one a page starts itself shows only once committed).
+  webkit_web_view_load_uri(view, slow.c_str());
+  expect("local page leaving: the slow remote page replaces it",
+         {harness::iterate_until([&] { return view_settled_at(view, slow); }, 30), "replaced"}, "replaced");
+  expect("local page leaving: back on the start page", {harness::load_page(view, kStart), "loaded"}, "loaded");
+  harness::ScriptResult outcome = harness::run_script(view, "return localStorage.getItem('race');");
+  auto text = nlohmann::json::parse(outcome.text, nullptr, false);
+  std::string race = text.is_string() ? text.get<std::string>() : outcome.text;
+  // The server holds its answer for 1.5 s: a page that kept working made
+  // hundreds of calls by then.
+  std::size_t answered = std::strtoul(race.c_str(), nullptr, 10);
+  expect("local page leaving: its calls kept working until it was replaced",
+         {true, answered > 100 && race.ends_with(" 0 refused") ? "kept working" : race}, "kept working");
+}
+
+void check_remote(shell::App& app, WebKitWebView* view) {
   const char* remote = std::getenv("BRIDGE_REMOTE_URL");
   if (!remote) return;
+  std::string base = std::string(remote).substr(0, std::string(remote).rfind('/'));
+  check_remote_page_redirected_to_local(app, view, base);
+  check_local_page_leaving_for_slow_remote(view, base);
   std::string frame = std::string(remote).substr(0, std::string(remote).rfind('/')) + "/frame.html";
   expect("a cross-origin iframe reaches neither the bridge nor the top document",
          page_json(view, "const seen = new Promise(r => addEventListener('message', e => r(e.data), {once: true}));"
@@ -292,7 +386,7 @@ shell::Status run(shell::App& app) {
   check_listeners_end_with_their_document(app, view);
   // Stop from the page; the driver then waits for the detector's stop line.
   expect("stop_game_detector", page_json(view, call("'stop_game_detector'")), R"(["ok",null])");
-  check_remote(view);
+  check_remote(app, view);
   harness::iterate_until([] { return false; }, 3);  // the stop line comes within one period
   harness::finish_checks(app);
   return shell::ok_status();
@@ -307,5 +401,6 @@ int main(int argc, char** argv) {
   // The program's own composition; only the set-up hook differs: it runs the
   // program's hook, then the checks.
   shell::AppBuilder builder = lumivane::assemble_app_builder(std::make_shared<lumivane::GameDetectorState>(), run);
+  shell::set_command_handler(builder, counting_handler);
   harness::run_harness_app(std::move(builder), lumivane::generate_context(lumivane::make_asset_store()));
 }

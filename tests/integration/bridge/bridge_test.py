@@ -10,6 +10,7 @@ import os
 import sys
 import tempfile
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "startup"))
 from launch import READY_LINE, Launch, run_captured  # noqa: E402
@@ -39,13 +40,54 @@ parent.postMessage(JSON.stringify(seen), '*');
 </script>"""
 
 
+# A remote page that floods the shell with calls a local page could make, and
+# follows a link once the shell has refused a few hundred of them, flooding on
+# until it is gone.
+FLOOD = b"""<!doctype html><title>flood</title><script>
+function startFlood(appdata, target) {
+  let refused = 0, n = 0, leaving = false;
+  const slice = () => {
+    const t = performance.now();
+    while (performance.now() - t < 4) {
+      const i = n++;
+      shellBridge.core.invoke('plugin:fs|mkdir', {path: appdata + '/remote-' + i, options: {recursive: true}})
+        .catch(() => refused++);
+      shellBridge.core.invoke('get_app_info', {probe: 'remote'}).catch(() => refused++);
+    }
+    if (refused >= 300 && !leaving) {
+      leaving = true;
+      location.href = target;
+    }
+    setTimeout(slice, 0);
+  };
+  slice();
+}
+</script><p>flood</p>"""
+
+
 class RemotePage(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = FRAME if self.path.startswith("/frame") else b"<!doctype html><title>remote</title><p>remote</p>"
+        if self.path.startswith("/redirect"):
+            self.send_response(302)
+            self.send_header("Location", "app://localhost/index.html")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path.startswith("/frame"):
+            body = FRAME
+        elif self.path.startswith("/flood"):
+            body = FLOOD
+        else:
+            body = b"<!doctype html><title>remote</title><p>remote</p>"
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if self.path.startswith("/slow"):
+            # The answer has begun but its page comes late: the navigation is
+            # under way while the page that started it is still on screen.
+            self.wfile.flush()
+            time.sleep(1.5)
         self.wfile.write(body)
 
     def log_message(self, *args):
