@@ -51,6 +51,7 @@
   const offsetOf = getter(Object.getPrototypeOf(Uint8Array.prototype), 'byteOffset');
   const lengthOf = getter(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength');
   const nativeBase64 = Uint8Array.prototype.toBase64;
+  const mathCeil = Math.ceil;
   const fromCharCodes = uncurry(Function.prototype.apply).bind(null, String.fromCharCode, null);
   const base64Of = btoa.bind(window);
 
@@ -89,6 +90,17 @@
   function settle(id, text) {
     const entry = pending[id];
     if (entry === undefined) return;
+    if (text === '' && entry.admitted !== null) {
+      const sendAll = entry.admitted;
+      entry.admitted = null;
+      try {
+        sendAll();
+      } catch (error) {
+        delete pending[id];
+        entry.reject(toText(error && error.message !== undefined ? error.message : error));
+      }
+      return;
+    }
     delete pending[id];
     let answer;
     try {
@@ -126,30 +138,44 @@
     return 'b' + base64Of(binary);
   }
 
-  // The request as the relay expects it: "<command as JSON>\n<arguments>",
-  // the arguments being a JSON text or raw bytes.
-  function requestText(command, args) {
-    let argsText;
+  // A call's arguments as they travel: a JSON text, or raw bytes that are
+  // encoded only when sent. `length` is the length of the travelling text.
+  function argumentsOf(args) {
+    let bytes = null;
     if (args instanceof Buffer) {
-      argsText = bytesText(new Bytes(args));
+      bytes = new Bytes(args);
     } else if (isView(args)) {
-      argsText = bytesText(new Bytes(bufferOf(args), offsetOf(args), lengthOf(args)));
+      bytes = new Bytes(bufferOf(args), offsetOf(args), lengthOf(args));
     } else if (typeof args === 'function' || typeof args === 'symbol') {
       throw new TypeError('the arguments are neither an object nor raw bytes');
-    } else {
-      argsText = stringify(args);
     }
-    const commandText = stringify(command);
-    return (commandText === undefined ? '' : commandText) + '\n' + (argsText === undefined ? '' : argsText);
+    if (bytes !== null) {
+      return { __proto__: null, length: 1 + 4 * mathCeil(lengthOf(bytes) / 3), text: () => bytesText(bytes) };
+    }
+    const json = stringify(args);
+    const text = json === undefined ? '' : json;
+    return { __proto__: null, length: text.length, text: () => text };
+  }
+
+  // Larger calls are first announced without their arguments ("?" and their
+  // length): the shell judges the call, and only an admitted one, answered
+  // with an empty text, pays for encoding and sending them.
+  const ANNOUNCE_ABOVE = 1 << 20;
+
+  function send(id, text) {
+    dispatch(channel, new Custom(REQUEST, { __proto__: null, detail: id + '\n' + text }));
   }
 
   // Resolves with the command's JSON answer, rejects with its error text.
   // `args` is an object, or raw bytes (an ArrayBuffer or a typed array).
   function invoke(command, args = {}) {
     return new PromiseOf(function (resolve, reject) {
-      let body;
+      let name;
+      let travelling;
       try {
-        body = requestText(command, args);
+        const json = stringify(command);
+        name = json === undefined ? '' : json;
+        travelling = argumentsOf(args);
       } catch (error) {
         reject(toText(error && error.message !== undefined ? error.message : error));
         return;
@@ -159,8 +185,16 @@
         return;
       }
       const id = nextInvokeId++;
-      pending[id] = { __proto__: null, resolve, reject };
-      dispatch(channel, new Custom(REQUEST, { __proto__: null, detail: id + '\n' + body }));
+      const sendAll = () => send(id, name + '\n' + travelling.text());
+      if (name.length + travelling.length <= ANNOUNCE_ABOVE) {
+        pending[id] = { __proto__: null, resolve, reject, admitted: null };
+        sendAll();
+        return;
+      }
+      // A name too long to be one is cut; the shell refuses it as such.
+      const shown = name.length > ANNOUNCE_ABOVE ? slice(name, 0, ANNOUNCE_ABOVE) : name;
+      pending[id] = { __proto__: null, resolve, reject, admitted: sendAll };
+      send(id, shown + '\n?' + travelling.length);
     });
   }
 

@@ -11,7 +11,7 @@ std::string json_string(std::string_view text) {
   return compact_json(nlohmann::ordered_json(std::string(text)));
 }
 
-// @KEY@, @HANDLER@ and @ANNOUNCE@ are filled in below.
+// @KEY@ and @HANDLER@ are filled in below.
 constexpr std::string_view kRelaySource = R"JS((function () {
   'use strict';
   // Taken at document start: this world's own Location, which no page script
@@ -20,7 +20,6 @@ constexpr std::string_view kRelaySource = R"JS((function () {
   // still runs; this never does.
   const head = @KEY@ + '\n' + location.href + '\n';
   const handler = window.webkit.messageHandlers[@HANDLER@];
-  const announceAbove = @ANNOUNCE@;
 
   // The hand-over of the private channel; see the shell's start script.
   let channel = null;
@@ -42,14 +41,12 @@ constexpr std::string_view kRelaySource = R"JS((function () {
     channel.dispatchEvent(new CustomEvent('answer', { detail: id + '\n' + text }));
   }
 
-  function post(id, text, then) {
+  // The shell's reply goes back as it is: an answer, or the empty text that
+  // lets an announced call send its arguments.
+  function post(id, text) {
     handler.postMessage(text).then(
       function (reply) {
-        if (typeof reply !== 'string') {
-          answer(id, JSON.stringify({ ok: false, error: 'the shell gave no answer' }));
-        } else {
-          then(reply);
-        }
+        answer(id, typeof reply === 'string' ? reply : JSON.stringify({ ok: false, error: 'the shell gave no answer' }));
       },
       function (error) {
         answer(id, JSON.stringify({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));
@@ -66,24 +63,7 @@ constexpr std::string_view kRelaySource = R"JS((function () {
     if (typeof detail !== 'string') return;
     const cut = detail.indexOf('\n');
     if (cut < 1) return;
-    const id = detail.slice(0, cut);
-    const body = detail.slice(cut + 1);
-    const argsAt = body.indexOf('\n') + 1;
-    if (argsAt === 0 || body.length <= announceAbove) {
-      post(id, head + body, function (reply) { answer(id, reply); });
-      return;
-    }
-    // A large call crosses only once the shell has admitted it: "?" and the
-    // arguments' length stand in for them, and an empty reply means go on. A
-    // name too long to be one is cut, and the shell refuses it as such.
-    const nameLine = argsAt - 1 > announceAbove ? body.slice(0, announceAbove) + '\n' : body.slice(0, argsAt);
-    post(id, head + nameLine + '?' + (body.length - argsAt), function (reply) {
-      if (reply !== '') {
-        answer(id, reply);
-        return;
-      }
-      post(id, head + body, function (final) { answer(id, final); });
-    });
+    post(detail.slice(0, cut), head + detail.slice(cut + 1));
   }
 })();
 )JS";
@@ -99,7 +79,6 @@ std::string relay_script(std::string_view invoke_key) {
   std::string text(kRelaySource);
   replace(text, "@KEY@", json_string(invoke_key));
   replace(text, "@HANDLER@", json_string(kBridgeHandler));
-  replace(text, "@ANNOUNCE@", std::to_string(kAnnounceAbove));
   return text;
 }
 

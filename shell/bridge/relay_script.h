@@ -23,10 +23,6 @@ namespace shell {
 inline constexpr std::string_view kBridgeWorld = "shell-bridge";
 inline constexpr std::string_view kBridgeHandler = "invoke";
 
-// Arguments longer than this are first announced without them: the shell
-// judges the call and only then does the relay send them.
-inline constexpr std::size_t kAnnounceAbove = 1u << 20;
-
 // The relay's source with `invoke_key` built in.
 std::string relay_script(std::string_view invoke_key);
 

@@ -88,6 +88,12 @@ void check_commands(WebKitWebView* view, bool with_link) {
          R"(["error","bridge message refused: nested deeper than 128 levels"])");
   expect("a megabyte of arguments", page_json(view, call("'get_app_info'", "{blob: 'x'.repeat(1 << 20)}")),
          R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
+  expect("large raw bytes to a command that takes no raw bytes",
+         page_json(view, call("'get_app_icon'", "new Uint8Array(3 << 20)")),
+         R"(["error","invalid argument `exePath` of command `get_app_icon`: the arguments are raw bytes, not a JSON object"])");
+  expect("arguments beyond the size limit",
+         page_json(view, call("'get_app_info'", "new Uint8Array(100 << 20)")),
+         R"(["error","bridge message refused: the arguments are larger than 128 MiB"])");
   expect("many calls at once all answer",
          harness::run_script(view,
                              "const names = ['get_app_info', 'get_current_game', 'nope', 'get_app_icon'];"
@@ -360,6 +366,9 @@ void check_remote(shell::App& app, WebKitWebView* view) {
          R"(["undefined","undefined","undefined","SecurityError"])");
   expect("remote page loads", {harness::load_page(view, remote), "loaded"}, "loaded");
   expect("a remote page is refused for get_app_info", page_json(view, call("'get_app_info'")),
+         R"(["error","Command get_app_info not allowed by ACL"])");
+  expect("a remote page's large call is refused alike, before its arguments cross",
+         page_json(view, call("'get_app_info'", "new Uint8Array(3 << 20)")),
          R"(["error","Command get_app_info not allowed by ACL"])");
 }
 
