@@ -90,11 +90,10 @@
   function settle(id, text) {
     const entry = pending[id];
     if (entry === undefined) return;
-    if (text === '' && entry.admitted !== null) {
-      const sendAll = entry.admitted;
-      entry.admitted = null;
+    // The ticket of an admitted large call, or the shell asking for its next piece.
+    if (entry.next !== null && (text === '' || text[0] === '#')) {
       try {
-        sendAll();
+        entry.next(text);
       } catch (error) {
         delete pending[id];
         entry.reject(toText(error && error.message !== undefined ? error.message : error));
@@ -128,18 +127,26 @@
 
   // Raw bytes travel as "b" followed by their base64 text: one character per
   // six bits, decoded by the shell straight into a byte buffer.
-  function bytesText(bytes) {
-    if (nativeBase64 !== undefined) return 'b' + uncurry(nativeBase64)(bytes);
+  const base64 = nativeBase64 !== undefined ? uncurry(nativeBase64) : function (bytes) {
     const length = lengthOf(bytes);
     let binary = '';
     for (let at = 0; at < length; at += 0x8000) {
       binary += fromCharCodes(subarray(bytes, at, at + 0x8000));
     }
-    return 'b' + base64Of(binary);
-  }
+    return base64Of(binary);
+  };
+
+  // Larger calls are first announced without their arguments ("?" and their
+  // length): the shell judges the call, and only an admitted one, given a
+  // ticket ("#" and a number), pays for encoding and sending them, in pieces
+  // of about a megabyte that the shell asks for one by one (an empty reply).
+  const ANNOUNCE_ABOVE = 1 << 20;
+  const PIECE_CHARS = 1 << 20;
+  const PIECE_BYTES = (PIECE_CHARS / 4) * 3;
 
   // A call's arguments as they travel: a JSON text, or raw bytes that are
-  // encoded only when sent. `length` is the length of the travelling text.
+  // encoded only when sent. `length` is the length of the whole text,
+  // `piece(i)` its i-th piece of `count`.
   function argumentsOf(args) {
     let bytes = null;
     if (args instanceof Buffer) {
@@ -150,17 +157,25 @@
       throw new TypeError('the arguments are neither an object nor raw bytes');
     }
     if (bytes !== null) {
-      return { __proto__: null, length: 1 + 4 * mathCeil(lengthOf(bytes) / 3), text: () => bytesText(bytes) };
+      const size = lengthOf(bytes);
+      return {
+        __proto__: null,
+        length: 1 + 4 * mathCeil(size / 3),
+        text: () => 'b' + base64(bytes),
+        count: mathCeil(size / PIECE_BYTES),
+        piece: (i) => (i === 0 ? 'b' : '') + base64(subarray(bytes, i * PIECE_BYTES, (i + 1) * PIECE_BYTES)),
+      };
     }
     const json = stringify(args);
     const text = json === undefined ? '' : json;
-    return { __proto__: null, length: text.length, text: () => text };
+    return {
+      __proto__: null,
+      length: text.length,
+      text: () => text,
+      count: mathCeil(text.length / PIECE_CHARS),
+      piece: (i) => slice(text, i * PIECE_CHARS, (i + 1) * PIECE_CHARS),
+    };
   }
-
-  // Larger calls are first announced without their arguments ("?" and their
-  // length): the shell judges the call, and only an admitted one, answered
-  // with an empty text, pays for encoding and sending them.
-  const ANNOUNCE_ABOVE = 1 << 20;
 
   function send(id, text) {
     dispatch(channel, new Custom(REQUEST, { __proto__: null, detail: id + '\n' + text }));
@@ -185,16 +200,21 @@
         return;
       }
       const id = nextInvokeId++;
-      const sendAll = () => send(id, name + '\n' + travelling.text());
+      const entry = { __proto__: null, resolve, reject, next: null };
+      pending[id] = entry;
       if (name.length + travelling.length <= ANNOUNCE_ABOVE) {
-        pending[id] = { __proto__: null, resolve, reject, admitted: null };
-        sendAll();
+        send(id, name + '\n' + travelling.text());
         return;
       }
+      let ticket = null;
+      let index = 0;
+      entry.next = function (reply) {
+        if (ticket === null) ticket = slice(reply, 1);
+        if (index === travelling.count - 1) entry.next = null;
+        send(id, '#' + ticket + '\n' + travelling.piece(index++));
+      };
       // A name too long to be one is cut; the shell refuses it as such.
-      const shown = name.length > ANNOUNCE_ABOVE ? slice(name, 0, ANNOUNCE_ABOVE) : name;
-      pending[id] = { __proto__: null, resolve, reject, admitted: sendAll };
-      send(id, shown + '\n?' + travelling.length);
+      send(id, (name.length > ANNOUNCE_ABOVE ? slice(name, 0, ANNOUNCE_ABOVE) : name) + '\n?' + travelling.length);
     });
   }
 

@@ -20,10 +20,11 @@ void BM_DecodeRouteAnswer(benchmark::State& state) {
   shell::CommandAuthority authority;
   shell::Router router{&authority, lumivane::dispatch_command, nullptr};
   shell::Arrival arrival{key, "main", "main"};
+  shell::Uploads uploads;
   g_main_context_acquire(g_main_context_default());  // answers are delivered at once, as on the main thread
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto admitted = shell::admit_message(router, text, arrival);
+    auto admitted = shell::admit_message(router, text, arrival, uploads);
     auto& call = std::get<shell::AdmittedCall>(admitted);
     call.invocation.reply = shell::ReplyChannel(std::make_shared<std::size_t*>(&bytes), [](void* t, shell::CommandAnswer a) {
       **static_cast<std::size_t**>(t) += shell::success_envelope(a.payload).size();

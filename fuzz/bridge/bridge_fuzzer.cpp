@@ -4,9 +4,11 @@
 // admitted module calls reach the module branch.
 //
 // First byte: bits 0-2 pick the sending document, bit 3 the window, bit 4
-// whether the right key and the document's address are put in front of the
-// rest (otherwise the rest is the whole text). Every message must be answered
-// exactly once: at once, or through its reply channel.
+// whether the right key and the document's address are put in front of each
+// message (otherwise each is the whole text). The rest holds one or more
+// messages, split at NUL bytes, that one web view receives in turn, so that a
+// large call's announcement and its pieces meet. Every message must be
+// answered exactly once: at once, or through its reply channel.
 #include <glib.h>
 
 #include <array>
@@ -68,19 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string_view document = kDocuments[data[0] & 7];
   shell::Arrival arrival{"k", (data[0] & 8) ? "other" : "main", (data[0] & 8) ? "other" : "main"};
-  std::string text;
-  if (data[0] & 16) text = "k\n" + std::string(document) + "\n";
-  text.append(reinterpret_cast<const char*>(data + 1), size - 1);
+  shell::Uploads uploads;
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  while (true) {
+    std::size_t cut = rest.find('\0');
+    std::string text;
+    if (data[0] & 16) text = "k\n" + std::string(document) + "\n";
+    text.append(rest.substr(0, cut));
 
-  auto admitted = shell::admit_message(router, text, arrival);
-  if (std::holds_alternative<shell::ImmediateReply>(admitted)) return 0;
-
-  g_answers = 0;
-  shell::AdmittedCall& call = std::get<shell::AdmittedCall>(admitted);
-  call.invocation.reply = shell::ReplyChannel(std::make_shared<int>(0), [](void*, shell::CommandAnswer) { ++g_answers; });
-  shell::route_invocation(router, std::move(call.invocation), call.site(arrival));
-  while (g_main_context_iteration(nullptr, FALSE)) {
+    auto admitted = shell::admit_message(router, text, arrival, uploads);
+    if (auto* call = std::get_if<shell::AdmittedCall>(&admitted)) {
+      g_answers = 0;
+      call->invocation.reply =
+          shell::ReplyChannel(std::make_shared<int>(0), [](void*, shell::CommandAnswer) { ++g_answers; });
+      shell::route_invocation(router, std::move(call->invocation), call->site(arrival));
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      if (g_answers != 1) std::abort();
+    }
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
   }
-  if (g_answers != 1) std::abort();
   return 0;
 }

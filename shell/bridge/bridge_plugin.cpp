@@ -23,6 +23,7 @@ struct ViewBinding {
   BridgePlugin* bridge;  // found once, not on every call; nullptr without the plugin
   std::string window_label;
   WebKitWebView* webview;  // owned by its window; the binding dies with its content manager
+  Uploads uploads{};
 };
 
 // A page's pending reply, answered once on the main thread.
@@ -95,7 +96,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // Judged by the document that sent it, as its relay told: the web view's
   // address may already be a navigation's target.
   Arrival arrival{invoke_key(*binding->app), binding->window_label, binding->window_label};
-  auto admitted = admit_message(router, text.get(), arrival);
+  auto admitted = admit_message(router, text.get(), arrival, binding->uploads);
   text.reset();
   if (auto* immediate = std::get_if<ImmediateReply>(&admitted)) {
     reply_text(reply, context, *immediate);
@@ -121,7 +122,7 @@ void on_webview_created(App& app, Window& window, WebKitWebView* webview, WebKit
   BridgePlugin* bridge = bridge_of(app);
   std::string world(kBridgeWorld);
   std::string handler(kBridgeHandler);
-  auto binding = std::make_unique<ViewBinding>(ViewBinding{&app, bridge, window_label(window), webview});
+  auto binding = std::make_unique<ViewBinding>(ViewBinding{&app, bridge, window_label(window), webview, {}});
   std::string detailed = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(manager, detailed.c_str(), G_CALLBACK(on_message), hand_over(std::move(binding)),
                         free_handed_closure<ViewBinding>, GConnectFlags{});

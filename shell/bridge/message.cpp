@@ -69,32 +69,6 @@ constexpr std::array<std::int8_t, 256> kBase64Values = [] {
   return values;
 }();
 
-// Strict base64 (padded, no white space) straight into a byte buffer.
-Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return refuse("raw bytes are not valid base64");
-  std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() / 4 * 3 - padding);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      unsigned char c = static_cast<unsigned char>(text[i + j]);
-      std::int8_t value = kBase64Values[c];
-      if (value < 0) {
-        if (!(last && c == '=' && j >= 4 - padding)) return refuse("raw bytes are not valid base64");
-        value = 0;
-      }
-      group = (group << 6) | static_cast<std::uint32_t>(value);
-    }
-    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-    if (!last || padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-    if (!last || padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
-  }
-  return bytes;
-}
-
 }  // namespace
 
 std::string message_refusal(std::string_view why) { return "bridge message refused: " + std::string(why); }
@@ -106,6 +80,14 @@ Result<MessageHead> read_message_head(std::string_view text, std::string_view in
   MessageHead head;
   std::string_view command;
   if (!cut_line(text, head.url) || !cut_line(text, command)) return refuse("malformed message");
+  if (command.starts_with('#')) {
+    std::uint64_t ticket = 0;
+    auto [end, fault] = std::from_chars(command.data() + 1, command.data() + command.size(), ticket);
+    if (fault != std::errc{} || end != command.data() + command.size()) return refuse("malformed message");
+    head.piece_of = ticket;
+    head.arguments = text;
+    return head;
+  }
   if (command.empty()) return refuse("no command name");
   if (command.size() > kMaxCommandBytes) return refuse("the command name is longer than 65536 bytes");
   auto name = nlohmann::json::parse(command, nullptr, false);
@@ -123,6 +105,30 @@ Result<MessageHead> read_message_head(std::string_view text, std::string_view in
   return head;
 }
 
+Status append_base64(std::string_view text, std::vector<std::uint8_t>& bytes) {
+  if (text.size() % 4 != 0) return refuse("raw bytes are not valid base64");
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  bytes.reserve(bytes.size() + text.size() / 4 * 3 - padding);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    bool last = i + 4 == text.size();
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      unsigned char c = static_cast<unsigned char>(text[i + j]);
+      std::int8_t value = kBase64Values[c];
+      if (value < 0) {
+        if (!(last && c == '=' && j >= 4 - padding)) return refuse("raw bytes are not valid base64");
+        value = 0;
+      }
+      group = (group << 6) | static_cast<std::uint32_t>(value);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (!last || padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (!last || padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+  }
+  return ok_status();
+}
+
 Status check_announced_length(std::size_t length) {
   if (length > kMaxArgumentBytes) return refuse("the arguments are larger than 128 MiB");
   return ok_status();
@@ -133,9 +139,9 @@ Result<MessageArguments> decode_arguments(std::string_view text) {
   if (!size) return Error{size.error()};
   MessageArguments out;
   if (text.starts_with('b')) {
-    Result<std::vector<std::uint8_t>> bytes = decode_base64(text.substr(1));
+    out.raw.emplace();
+    Status bytes = append_base64(text.substr(1), *out.raw);
     if (!bytes) return Error{bytes.error()};
-    out.raw = std::move(bytes).value();
     return out;
   }
   if (!text.starts_with('{')) return refuse("the arguments are neither an object nor raw bytes");

@@ -5,8 +5,9 @@
 // The head (key, URL, name) is read without touching the arguments, so the
 // shell judges who calls what before it pays for anything the caller sent.
 // The arguments are a JSON object text, "b" and the base64 text of raw bytes
-// (an ArrayBuffer or a typed array), or "?" and a length: the relay holds
-// large arguments back until the call is admitted.
+// (an ArrayBuffer or a typed array), or "?" and a length: a large call is
+// announced first, and once admitted its arguments follow in pieces, each a
+// message whose name line is "#" and the ticket the admission gave.
 // Anything else is refused with a clear error, before any command runs.
 #pragma once
 
@@ -27,6 +28,7 @@ struct MessageHead {
   std::string command;
   std::string_view arguments;  // not yet decoded; empty when announced
   std::optional<std::size_t> announced_length;  // set: the arguments follow once admitted
+  std::optional<std::uint64_t> piece_of;         // set: `arguments` is a piece of this ticket's
 };
 
 struct MessageArguments {
@@ -45,6 +47,9 @@ Result<MessageHead> read_message_head(std::string_view text, std::string_view in
 
 // Checks an announced length against the limits, before the arguments cross.
 Status check_announced_length(std::size_t length);
+
+// Appends the bytes of strict base64 `text` (padded, no white space).
+Status append_base64(std::string_view text, std::vector<std::uint8_t>& bytes);
 
 // Decodes the arguments with a cost bounded by the limits above.
 Result<MessageArguments> decode_arguments(std::string_view text);
