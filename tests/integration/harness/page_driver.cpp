@@ -8,7 +8,8 @@ namespace {
 
 // A load asked for while another is still going cancels that one, whose
 // failure and finish then arrive first; only the new load, seen from its
-// start, counts.
+// start, counts. The other one may even have started only after the waiting
+// began, so a finish counts only when no load is left going.
 struct LoadState {
   bool started = false;
   bool finished = false;
@@ -17,7 +18,11 @@ struct LoadState {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<LoadState*>(data);
-  if (event == WEBKIT_LOAD_STARTED) state->started = true;
+  if (event == WEBKIT_LOAD_STARTED) {
+    state->started = true;
+    state->finished = false;
+    state->failed = false;
+  }
   if (event == WEBKIT_LOAD_FINISHED && state->started) state->finished = true;
 }
 
@@ -78,7 +83,8 @@ bool load_and_wait(WebKitWebView* webview, Start start, int timeout_seconds) {
   gulong changed = g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), &state);
   gulong failed = g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), &state);
   start();
-  bool finished = iterate_until([&] { return state.finished; }, timeout_seconds);
+  bool finished =
+      iterate_until([&] { return state.finished && !webkit_web_view_is_loading(webview); }, timeout_seconds);
   g_signal_handler_disconnect(webview, changed);
   g_signal_handler_disconnect(webview, failed);
   if (!finished || state.failed) return false;
