@@ -16,6 +16,17 @@ std::string repeated(std::string head, std::size_t count, char c, std::string_vi
   return head;
 }
 
+// Accepted when `error` is empty, otherwise refused with exactly that reason.
+template <typename Outcome>
+void expect_outcome(const Outcome& outcome, const std::string& error) {
+  if (error.empty()) {
+    EXPECT_TRUE(outcome.ok()) << outcome.error();
+  } else {
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "bridge message refused: " + error);
+  }
+}
+
 struct HeadCase {
   const char* name;
   std::string text;
@@ -25,14 +36,7 @@ struct HeadCase {
 class ReadHead : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(ReadHead, RefusesWhatIsMalformed) {
-  const HeadCase& c = GetParam();
-  auto head = shell::read_message_head(c.text, kKey);
-  if (c.error.empty()) {
-    EXPECT_TRUE(head.ok()) << head.error();
-  } else {
-    ASSERT_FALSE(head.ok());
-    EXPECT_EQ(head.error(), "bridge message refused: " + c.error);
-  }
+  expect_outcome(shell::read_message_head(GetParam().text, kKey), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,14 +88,7 @@ struct ArgsCase {
 class DecodeArguments : public ::testing::TestWithParam<ArgsCase> {};
 
 TEST_P(DecodeArguments, RefusesWhatIsMalformedOrTooCostly) {
-  const ArgsCase& c = GetParam();
-  auto decoded = shell::decode_arguments(c.text);
-  if (c.error.empty()) {
-    EXPECT_TRUE(decoded.ok()) << decoded.error();
-  } else {
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error(), "bridge message refused: " + c.error);
-  }
+  expect_outcome(shell::decode_arguments(GetParam().text), GetParam().error);
 }
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
