@@ -367,6 +367,18 @@ void check_remote(shell::App& app, WebKitWebView* view) {
   expect("remote page loads", {harness::load_page(view, remote), "loaded"}, "loaded");
   expect("a remote page is refused for get_app_info", page_json(view, call("'get_app_info'")),
          R"(["error","Command get_app_info not allowed by ACL"])");
+  // Back to the start page and forward again: whether the back-forward cache
+  // restores them or they load anew, each document is judged as itself.
+  auto travel = [&](void (*go)(WebKitWebView*), const std::string& to) {
+    go(view);
+    return harness::iterate_until([&] { return view_settled_at(view, to); }, 30);
+  };
+  expect("back to the start page", {travel(webkit_web_view_go_back, kStart), "there"}, "there");
+  expect("back on the start page, calls are the local page's", page_json(view, call("'get_app_info'")),
+         R"(["ok",{"name":"Lumivane","version":"1.0.3","platform":"desktop"}])");
+  expect("forward to the remote page", {travel(webkit_web_view_go_forward, remote), "there"}, "there");
+  expect("forward on the remote page, calls are refused", page_json(view, call("'get_app_info'")),
+         R"(["error","Command get_app_info not allowed by ACL"])");
   expect("a remote page's large call is refused alike, before its arguments cross",
          page_json(view, call("'get_app_info'", "new Uint8Array(3 << 20)")),
          R"(["error","Command get_app_info not allowed by ACL"])");
