@@ -27,13 +27,14 @@ void expect_outcome(const Outcome& outcome, const std::string& error) {
   }
 }
 
-struct HeadCase {
+// A message text, or an arguments text, and how it is judged.
+struct TextCase {
   const char* name;
   std::string text;
   std::string error;  // empty: accepted
 };
 
-class ReadHead : public ::testing::TestWithParam<HeadCase> {};
+class ReadHead : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ReadHead, RefusesWhatIsMalformed) {
   expect_outcome(shell::read_message_head(GetParam().text, kKey), GetParam().error);
@@ -42,23 +43,23 @@ TEST_P(ReadHead, RefusesWhatIsMalformed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadHead,
     ::testing::Values(
-        HeadCase{"plain", kLocal + "\"get_app_info\"\n{}", ""},
-        HeadCase{"announced", kLocal + "\"x\"\n?123", ""},
-        HeadCase{"empty_text", "", "missing or wrong invoke key"},
-        HeadCase{"no_key", "\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
-        HeadCase{"wrong_key", "k3x\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
-        HeadCase{"longer_key", "k3yy\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
-        HeadCase{"key_only", "k3y", "missing or wrong invoke key"},
-        HeadCase{"no_command_line", "k3y\napp://localhost/", "malformed message"},
-        HeadCase{"no_arguments_line", "k3y\napp://localhost/\n\"x\"", "malformed message"},
-        HeadCase{"no_command", kLocal + "\n{}", "no command name"},
-        HeadCase{"command_number", kLocal + "7\n{}", "the command name is not a string"},
-        HeadCase{"command_null", kLocal + "null\n{}", "the command name is not a string"},
-        HeadCase{"command_not_json", kLocal + "get_app_info\n{}", "the command name is not a string"},
-        HeadCase{"command_too_long", repeated(kLocal + "\"", 70000, 'a', "\"\n{}"),
+        TextCase{"plain", kLocal + "\"get_app_info\"\n{}", ""},
+        TextCase{"announced", kLocal + "\"x\"\n?123", ""},
+        TextCase{"empty_text", "", "missing or wrong invoke key"},
+        TextCase{"no_key", "\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        TextCase{"wrong_key", "k3x\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        TextCase{"longer_key", "k3yy\napp://localhost/\n\"x\"\n{}", "missing or wrong invoke key"},
+        TextCase{"key_only", "k3y", "missing or wrong invoke key"},
+        TextCase{"no_command_line", "k3y\napp://localhost/", "malformed message"},
+        TextCase{"no_arguments_line", "k3y\napp://localhost/\n\"x\"", "malformed message"},
+        TextCase{"no_command", kLocal + "\n{}", "no command name"},
+        TextCase{"command_number", kLocal + "7\n{}", "the command name is not a string"},
+        TextCase{"command_null", kLocal + "null\n{}", "the command name is not a string"},
+        TextCase{"command_not_json", kLocal + "get_app_info\n{}", "the command name is not a string"},
+        TextCase{"command_too_long", repeated(kLocal + "\"", 70000, 'a', "\"\n{}"),
                  "the command name is longer than 65536 bytes"},
-        HeadCase{"announced_not_a_number", kLocal + "\"x\"\n?12a", "malformed message"},
-        HeadCase{"announced_empty", kLocal + "\"x\"\n?", "malformed message"}),
+        TextCase{"announced_not_a_number", kLocal + "\"x\"\n?12a", "malformed message"},
+        TextCase{"announced_empty", kLocal + "\"x\"\n?", "malformed message"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadHeadValues, GivesTheDocumentTheNameAsSentAndLeavesTheArgumentsAlone) {
@@ -79,13 +80,7 @@ TEST(ReadHeadValues, AnEmptyExpectedKeyAdmitsNothing) {
   EXPECT_FALSE(shell::read_message_head("\napp://localhost/\n\"x\"\n{}", "").ok());
 }
 
-struct ArgsCase {
-  const char* name;
-  std::string text;
-  std::string error;  // empty: accepted
-};
-
-class DecodeArguments : public ::testing::TestWithParam<ArgsCase> {};
+class DecodeArguments : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(DecodeArguments, RefusesWhatIsMalformedOrTooCostly) {
   expect_outcome(shell::decode_arguments(GetParam().text), GetParam().error);
@@ -101,26 +96,26 @@ std::string elements(std::size_t count) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeArguments,
     ::testing::Values(
-        ArgsCase{"object", R"({"a":1})", ""},
-        ArgsCase{"empty_object", "{}", ""},
-        ArgsCase{"bytes", "bAP8=", ""},
-        ArgsCase{"empty_bytes", "b", ""},
-        ArgsCase{"empty", "", "the arguments are neither an object nor raw bytes"},
-        ArgsCase{"array", "[1]", "the arguments are neither an object nor raw bytes"},
-        ArgsCase{"string", R"("a")", "the arguments are neither an object nor raw bytes"},
-        ArgsCase{"null", "null", "the arguments are neither an object nor raw bytes"},
-        ArgsCase{"garbage", "{nope", "the arguments are not valid JSON"},
-        ArgsCase{"trailing", "{} x", "the arguments are not valid JSON"},
-        ArgsCase{"base64_bad_length", "bAAA", "raw bytes are not valid base64"},
-        ArgsCase{"base64_bad_char", "bAA*=", "raw bytes are not valid base64"},
-        ArgsCase{"base64_padding_inside", "bA=AAAAAA", "raw bytes are not valid base64"},
-        ArgsCase{"base64_white_space", "bAAA AAAA", "raw bytes are not valid base64"},
-        ArgsCase{"deep", R"({"a":)" + nested(200) + "}", "nested deeper than 128 levels"},
-        ArgsCase{"deep_inside_string_is_text", repeated(R"({"a":")", 300, '[', "\"}"), ""},
-        ArgsCase{"escaped_quote_in_string", R"({"a":"\"[[[","b":1})", ""},
-        ArgsCase{"many_elements_at_the_limit", elements(shell::kMaxArgumentElements - 2), ""},
-        ArgsCase{"too_many_elements", elements(shell::kMaxArgumentElements + 1), "more than 1048576 elements"},
-        ArgsCase{"too_large", repeated("b", shell::kMaxArgumentBytes, 'A'),
+        TextCase{"object", R"({"a":1})", ""},
+        TextCase{"empty_object", "{}", ""},
+        TextCase{"bytes", "bAP8=", ""},
+        TextCase{"empty_bytes", "b", ""},
+        TextCase{"empty", "", "the arguments are neither an object nor raw bytes"},
+        TextCase{"array", "[1]", "the arguments are neither an object nor raw bytes"},
+        TextCase{"string", R"("a")", "the arguments are neither an object nor raw bytes"},
+        TextCase{"null", "null", "the arguments are neither an object nor raw bytes"},
+        TextCase{"garbage", "{nope", "the arguments are not valid JSON"},
+        TextCase{"trailing", "{} x", "the arguments are not valid JSON"},
+        TextCase{"base64_bad_length", "bAAA", "raw bytes are not valid base64"},
+        TextCase{"base64_bad_char", "bAA*=", "raw bytes are not valid base64"},
+        TextCase{"base64_padding_inside", "bA=AAAAAA", "raw bytes are not valid base64"},
+        TextCase{"base64_white_space", "bAAA AAAA", "raw bytes are not valid base64"},
+        TextCase{"deep", R"({"a":)" + nested(200) + "}", "nested deeper than 128 levels"},
+        TextCase{"deep_inside_string_is_text", repeated(R"({"a":")", 300, '[', "\"}"), ""},
+        TextCase{"escaped_quote_in_string", R"({"a":"\"[[[","b":1})", ""},
+        TextCase{"many_elements_at_the_limit", elements(shell::kMaxArgumentElements - 2), ""},
+        TextCase{"too_many_elements", elements(shell::kMaxArgumentElements + 1), "more than 1048576 elements"},
+        TextCase{"too_large", repeated("b", shell::kMaxArgumentBytes, 'A'),
                  "the arguments are larger than 128 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
