@@ -1,6 +1,7 @@
 #include "shell/runtime/runtime.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,11 +39,36 @@ struct Runtime::State {
   unsigned blocking_threads = 0;
   unsigned blocking_idle = 0;
   std::vector<pthread_t> workers;
+  // Threads watching for work before they park (counted under the lock), and
+  // the queues' lengths, which they read without it.
+  std::size_t worker_watchers = 0;
+  std::size_t blocking_watchers = 0;
+  std::atomic<std::size_t> queued{0};
+  std::atomic<std::size_t> blocking_queued{0};
 };
 
 namespace {
 
 using State = Runtime::State;
+
+// Waking a parked thread costs tens of microseconds on a virtual machine, and
+// a task's steps follow each other closely: the blocking work, then its
+// continuation on a worker, then the next call a round trip to the page
+// later. So a thread that runs out of work watches for more for a while
+// before it parks. It yields while it watches: the thread it just woke is
+// often placed on its own processor and must not wait for the watch to end.
+// Called and returns with `lock` held.
+constexpr std::chrono::microseconds kWatchBeforeParking{400};
+
+void watch_briefly(std::unique_lock<std::mutex>& lock, std::size_t& watchers,
+                   const std::atomic<std::size_t>& queued) {
+  ++watchers;
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kWatchBeforeParking;
+  while (queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) sched_yield();
+  lock.lock();
+  --watchers;
+}
 
 void cancel_all(std::deque<Queued>& tasks) {
   for (auto& t : tasks) t.body->cancel(t.id, cancelled_text(t.id));
@@ -58,10 +84,12 @@ void* worker_main(void* arg) {
   State* state = owned->state.get();
   std::unique_lock lock(state->mutex);
   for (;;) {
+    if (state->queue.empty() && !state->shutting_down) watch_briefly(lock, state->worker_watchers, state->queued);
     state->work_ready.wait(lock, [&] { return state->shutting_down || !state->queue.empty(); });
     if (state->queue.empty()) return nullptr;  // shutting down, nothing left to run
     Queued task = std::move(state->queue.front());
     state->queue.pop_front();
+    state->queued.store(state->queue.size(), std::memory_order_relaxed);
     lock.unlock();
     task.body->run(task.id);
     task.body.reset();
@@ -75,6 +103,8 @@ void* blocking_main(void* arg) {
   const auto keep_alive = std::chrono::milliseconds(state.options.blocking_keep_alive_ms);
   std::unique_lock lock(state.mutex);
   for (;;) {
+    if (state.blocking_queue.empty() && !state.shutting_down)
+      watch_briefly(lock, state.blocking_watchers, state.blocking_queued);
     if (state.blocking_queue.empty()) {
       ++state.blocking_idle;
       bool woke = state.blocking_ready.wait_for(lock, keep_alive, [&] {
@@ -85,6 +115,7 @@ void* blocking_main(void* arg) {
     }
     Queued task = std::move(state.blocking_queue.front());
     state.blocking_queue.pop_front();
+    state.blocking_queued.store(state.blocking_queue.size(), std::memory_order_relaxed);
     lock.unlock();
     task.body->run(task.id);
     task.body.reset();
@@ -118,7 +149,9 @@ TaskHandle Runtime::spawn(std::unique_ptr<TaskBody> task) {
     std::lock_guard lock(state_->mutex);
     if (!state_->shutting_down) {
       state_->queue.push_back({id, std::move(task)});
-      state_->work_ready.notify_one();
+      state_->queued.store(state_->queue.size(), std::memory_order_relaxed);
+      // A watching thread takes it without being woken.
+      if (state_->queue.size() > state_->worker_watchers) state_->work_ready.notify_one();
       return TaskHandle(id);
     }
   }
@@ -131,7 +164,9 @@ TaskHandle Runtime::spawn_blocking(std::unique_ptr<TaskBody> task) {
   std::unique_lock lock(state_->mutex);
   if (!state_->shutting_down) {
     state_->blocking_queue.push_back({id, std::move(task)});
-    if (state_->blocking_idle >= state_->blocking_queue.size()) {
+    state_->blocking_queued.store(state_->blocking_queue.size(), std::memory_order_relaxed);
+    if (state_->blocking_watchers >= state_->blocking_queue.size()) return TaskHandle(id);
+    if (state_->blocking_watchers + state_->blocking_idle >= state_->blocking_queue.size()) {
       state_->blocking_ready.notify_one();
       return TaskHandle(id);
     }
@@ -154,6 +189,7 @@ TaskHandle Runtime::spawn_blocking(std::unique_ptr<TaskBody> task) {
     if (state_->blocking_threads > 0) return TaskHandle(id);
     task = std::move(state_->blocking_queue.back().body);
     state_->blocking_queue.pop_back();
+    state_->blocking_queued.store(state_->blocking_queue.size(), std::memory_order_relaxed);
   }
   lock.unlock();
   task->cancel(id, cancelled_text(id));
@@ -169,6 +205,8 @@ void Runtime::shutdown() {
     state_->shutting_down = true;
     queued.swap(state_->queue);
     blocking.swap(state_->blocking_queue);
+    state_->queued.store(0);
+    state_->blocking_queued.store(0);
     workers.swap(state_->workers);
     state_->work_ready.notify_all();
     state_->blocking_ready.notify_all();
