@@ -89,6 +89,26 @@ TEST(Runtime, BlockingWorkContinuesOnAWorker) {
   EXPECT_NE(blocking_thread.load(), worker);
 }
 
+TEST(Runtime, WorkQueuedWhileAThreadWatchesOrParksStillRuns) {
+  // A thread out of work watches the queue a while before it parks; work that
+  // comes before, at or after the end of that watch must never go unnoticed.
+  shell::Runtime runtime({.workers = 1, .max_blocking_threads = 1});
+  for (auto gap : {0us, 200us, 390us, 400us, 410us, 1000us, 5000us}) {
+    for (int round = 0; round < 20; ++round) {
+      std::this_thread::sleep_for(gap);
+      std::promise<void> ran;
+      runtime.spawn(shell::make_task([&](shell::TaskId) { ran.set_value(); }, [](shell::TaskId, std::string) {}));
+      ASSERT_EQ(ran.get_future().wait_for(10s), std::future_status::ready) << "worker, gap " << gap.count() << " us";
+      std::this_thread::sleep_for(gap);
+      std::promise<void> blocked;
+      runtime.spawn_blocking(
+          shell::make_task([&](shell::TaskId) { blocked.set_value(); }, [](shell::TaskId, std::string) {}));
+      ASSERT_EQ(blocked.get_future().wait_for(10s), std::future_status::ready)
+          << "blocking pool, gap " << gap.count() << " us";
+    }
+  }
+}
+
 TEST(Runtime, BlockingPoolRunsManyAtOnce) {
   // Each blocking task waits for all the others: only a pool that grows to
   // hold them all finishes.
