@@ -32,6 +32,7 @@ namespace {
 
 int g_calls = 10000;
 int g_batch = 500;
+constexpr double kShortestBatchUs = 100'000;
 
 gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, value);
@@ -81,9 +82,12 @@ void run_case(WebKitWebView* view, const Case& c, const char* world) {
   std::string echo = round_of("window.webkit.messageHandlers.echo.postMessage('" + message + "')", c.in_flight);
   std::string bridge = round_of("shellBridge.core.invoke('" + c.command + "', " + c.args_js + ")", c.in_flight);
   const int batches = std::max(1, g_calls / g_batch);
-  const int rounds = std::max(1, g_batch / c.in_flight);
-  time_round(view, echo, rounds, c.in_flight, world);  // warm-up
+  int rounds = std::max(1, g_batch / c.in_flight);
+  double warm_echo = time_round(view, echo, rounds, c.in_flight, world);  // warm-up
   time_round(view, bridge, rounds, c.in_flight, nullptr);
+  // The page's clock moves in steps of a millisecond: a batch must last much
+  // longer than that, or the steps decide the ratio.
+  if (warm_echo > 0) rounds = std::max(rounds, static_cast<int>(kShortestBatchUs / (warm_echo * c.in_flight)) + 1);
   // Alternating batches, so drift in the machine's load hits both alike.
   std::vector<double> echo_times, bridge_times, ratios;
   for (int r = 0; r < batches; ++r) {
@@ -136,7 +140,7 @@ shell::Status run(shell::App& app) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "echo", world.c_str());
   if (!harness::load_page(view, "app://localhost/index.html")) return shell::Error{"start page did not load"};
 
-  std::printf("%d calls per case, in alternating batches of %d, against a bare echo in the same web view:\n", g_calls,
+  std::printf("%d calls per case, in alternating batches of %d (or of 100 ms at least), against a bare echo in the same web view:\n", g_calls,
               g_batch);
   const Case cases[] = {
       {"get_app_info, one at a time", "get_app_info", "{}", 1, 1.15},
