@@ -87,7 +87,8 @@ diff -u "$work/expected-files" "$work/files" >&2 || fail "unexpected file list"
 
 # -- Debian's checker and the desktop entry validator -----------------------
 # No errors and no warnings; the one warning kept is the missing manual page.
-lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" >"$work/lintian.log" 2>&1 \
+# lintian leaves scratch files in its temporary folder; keep them in ours.
+TMPDIR="$work" lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log" >&2; fail "lintian found errors or warnings"; }
 dpkg-deb -x "$deb" "$work/tree"
 validation=$(desktop-file-validate "$work/tree$entry" 2>&1) || true
