@@ -36,6 +36,25 @@ Opened open_folder_at(int folder, const std::string& name) {
   return {{}, error == ENOTDIR ? not_a_folder_error(folder, name) : error};
 }
 
+// Opens the folders `parts` one below the other from the root, each relative
+// to the one before; with `make_mode`, a missing one is made first.
+Opened open_folders(const std::vector<std::string_view>& parts, std::optional<mode_t> make_mode) {
+  Opened folder{UniqueFd(::open("/", kFolderFlags)), 0};
+  if (!folder.fd) return {{}, errno};
+  for (const std::string_view view : parts) {
+    const std::string part(view);
+    Opened next = open_folder_at(folder.fd.get(), part);
+    if (!next.fd && next.error == ENOENT && make_mode) {
+      // Someone else may make it in between; either way it is there now.
+      if (::mkdirat(folder.fd.get(), part.c_str(), *make_mode) != 0 && errno != EEXIST) return {{}, errno};
+      next = open_folder_at(folder.fd.get(), part);
+    }
+    if (!next.fd) return next;
+    folder = std::move(next);
+  }
+  return folder;
+}
+
 struct Walk {
   Opened parent;     // the folder that holds the last component
   std::string last;  // empty for the root itself
@@ -45,17 +64,10 @@ struct Walk {
 Walk walk_to_parent(std::string_view path) {
   if (path.empty() || path.front() != '/') return {{{}, EINVAL}, {}};
   std::vector<std::string_view> parts = path_components(path);
-  Walk walk{{UniqueFd(::open("/", kFolderFlags)), 0}, {}};
-  if (!walk.parent.fd) return {{{}, errno}, {}};
-  if (parts.empty()) return walk;
-  walk.last = std::string(parts.back());
+  if (parts.empty()) return {open_folders(parts, std::nullopt), {}};
+  std::string last(parts.back());
   parts.pop_back();
-  for (const std::string_view part : parts) {
-    Opened next = open_folder_at(walk.parent.fd.get(), std::string(part));
-    if (!next.fd) return {std::move(next), {}};
-    walk.parent = std::move(next);
-  }
-  return walk;
+  return {open_folders(parts, std::nullopt), std::move(last)};
 }
 
 // One call where the kernel has it (Linux 5.6): the whole path resolved with
@@ -80,7 +92,10 @@ std::optional<Opened> open_in_one_call(std::string_view path, int flags, mode_t 
 Opened open_by_walking(std::string_view path, int flags, mode_t mode) {
   Walk walk = walk_to_parent(path);
   if (!walk.parent.fd) return std::move(walk.parent);
-  if (walk.last.empty()) return {UniqueFd(::open("/", flags | O_CLOEXEC, mode)), 0};
+  if (walk.last.empty()) {
+    const int fd = ::open("/", flags | O_CLOEXEC, mode);
+    return {UniqueFd(fd), fd >= 0 ? 0 : errno};
+  }
   const int fd = ::openat(walk.parent.fd.get(), walk.last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     const int error = errno;
@@ -108,20 +123,7 @@ int make_dir_no_links(std::string_view path, mode_t mode, bool parents) {
     return ::mkdirat(walk.parent.fd.get(), walk.last.c_str(), mode) == 0 ? 0 : errno;
   }
   if (path.empty() || path.front() != '/') return EINVAL;
-  Opened folder{UniqueFd(::open("/", kFolderFlags)), 0};
-  if (!folder.fd) return errno;
-  for (const std::string_view view : path_components(path)) {
-    const std::string part(view);
-    Opened next = open_folder_at(folder.fd.get(), part);
-    if (!next.fd && next.error == ENOENT) {
-      // Someone else may make it in between; either way it is there now.
-      if (::mkdirat(folder.fd.get(), part.c_str(), mode) != 0 && errno != EEXIST) return errno;
-      next = open_folder_at(folder.fd.get(), part);
-    }
-    if (!next.fd) return next.error;
-    folder = std::move(next);
-  }
-  return 0;
+  return open_folders(path_components(path), mode).error;
 }
 
 }  // namespace shell
