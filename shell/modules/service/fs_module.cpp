@@ -49,9 +49,11 @@ struct ScopedPath {
   std::string judged;
 };
 
-std::string forbidden(const std::string& text) {
-  return "forbidden path: " + text + ": " + FsScope::refusal(text);
+std::string forbidden(const std::string& text, const std::string& reason) {
+  return "forbidden path: " + text + ": " + reason;
 }
+
+std::string forbidden(const std::string& text) { return forbidden(text, FsScope::refusal(text)); }
 
 std::string errno_text(const std::string& path, int error) {
   return path + ": " + g_strerror(error);
@@ -77,7 +79,7 @@ Result<ScopedPath> scoped_path(const FsContext& fs, const CommandInvocation& cal
     if (!path_is_absolute(text)) text = join_paths({dir.value(), text});
   }
   Result<std::string> judged = fs.scope.judge(text);
-  if (!judged) return Error{"forbidden path: " + text + ": " + judged.error()};
+  if (!judged) return Error{forbidden(text, judged.error())};
   return ScopedPath{text, std::move(judged).value()};
 }
 
