@@ -27,13 +27,14 @@ int not_a_folder_error(int folder, const std::string& name) {
   return S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode) ? ELOOP : ENOTDIR;
 }
 
-// Opens `name` in `folder` as a folder to walk through.
-Opened open_folder_at(int folder, const std::string& name) {
-  const int fd = ::openat(folder, name.c_str(), kFolderFlags);
+// Opens `name` in `folder` with `flags`, not following it if it is a link.
+Opened open_at(int folder, const std::string& name, int flags, mode_t mode = 0) {
+  const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) return {UniqueFd(fd), 0};
   const int error = errno;
   // O_DIRECTORY reports a link as "not a folder"; say what it is.
-  return {{}, error == ENOTDIR ? not_a_folder_error(folder, name) : error};
+  if (error == ENOTDIR && (flags & O_DIRECTORY)) return {{}, not_a_folder_error(folder, name)};
+  return {{}, error};
 }
 
 // Opens the folders `parts` one below the other from the root, each relative
@@ -43,11 +44,11 @@ Opened open_folders(const std::vector<std::string_view>& parts, std::optional<mo
   if (!folder.fd) return {{}, errno};
   for (const std::string_view view : parts) {
     const std::string part(view);
-    Opened next = open_folder_at(folder.fd.get(), part);
+    Opened next = open_at(folder.fd.get(), part, kFolderFlags);
     if (!next.fd && next.error == ENOENT && make_mode) {
       // Someone else may make it in between; either way it is there now.
       if (::mkdirat(folder.fd.get(), part.c_str(), *make_mode) != 0 && errno != EEXIST) return {{}, errno};
-      next = open_folder_at(folder.fd.get(), part);
+      next = open_at(folder.fd.get(), part, kFolderFlags);
     }
     if (!next.fd) return next;
     folder = std::move(next);
@@ -96,16 +97,11 @@ Opened open_by_walking(std::string_view path, int flags, mode_t mode) {
     const int fd = ::open("/", flags | O_CLOEXEC, mode);
     return {UniqueFd(fd), fd >= 0 ? 0 : errno};
   }
-  const int fd = ::openat(walk.parent.fd.get(), walk.last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOTDIR && (flags & O_DIRECTORY)) return {{}, not_a_folder_error(walk.parent.fd.get(), walk.last)};
-    return {{}, error};
-  }
-  Opened opened{UniqueFd(fd), 0};
+  Opened opened = open_at(walk.parent.fd.get(), walk.last, flags, mode);
+  if (!opened.fd) return opened;
   // O_PATH with O_NOFOLLOW opens a link itself instead of failing.
   struct stat info {};
-  if ((flags & O_PATH) && ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) return {{}, ELOOP};
+  if ((flags & O_PATH) && ::fstat(opened.fd.get(), &info) == 0 && S_ISLNK(info.st_mode)) return {{}, ELOOP};
   return opened;
 }
 
