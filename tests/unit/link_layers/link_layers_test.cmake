@@ -9,7 +9,6 @@ set(cases
   "cycle_through_interface_library|i -> a -> i|add_library(i INTERFACE)\ntarget_link_libraries(i INTERFACE a)\ntarget_link_libraries(a PUBLIC i)"
   "system_libraries_ignored|ok|target_link_libraries(a PUBLIC m dl)\ntarget_link_libraries(b PUBLIC a m)")
 
-set(failures 0)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
