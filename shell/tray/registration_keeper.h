@@ -16,7 +16,6 @@
 
 #include <chrono>
 
-#include "shell/base/gobject_ptr.h"
 #include "shell/tray/indicator.h"
 
 namespace shell {
