@@ -84,6 +84,8 @@ std::string compact_json(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string json_string(std::string_view text) { return compact_json(nlohmann::ordered_json(std::string(text))); }
+
 std::string command_not_found(std::string_view command) {
   std::string text = "Command ";
   text.append(command);

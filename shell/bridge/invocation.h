@@ -82,6 +82,8 @@ void resolve_command(ReplyChannel& reply, Result<std::string> result);
 // A value as the JSON text pages get: compact, members in record order, and
 // invalid UTF-8 in its strings replaced by U+FFFD instead of thrown on.
 std::string compact_json(const nlohmann::ordered_json& value);
+// `text` as a JSON string literal, in the same form.
+std::string json_string(std::string_view text);
 
 // The shell's error texts for calls it answers itself.
 std::string command_not_found(std::string_view command);

@@ -166,7 +166,7 @@ std::string success_envelope(std::string_view json) {
 
 std::string failure_envelope(std::string_view error_text) {
   std::string text = R"({"ok":false,"error":)";
-  text.append(compact_json(nlohmann::ordered_json(std::string(error_text))));
+  text.append(json_string(error_text));
   text.push_back('}');
   return text;
 }

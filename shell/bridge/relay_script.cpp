@@ -7,10 +7,6 @@
 namespace shell {
 namespace {
 
-std::string json_string(std::string_view text) {
-  return compact_json(nlohmann::ordered_json(std::string(text)));
-}
-
 // @KEY@ and @HANDLER@ are filled in below.
 constexpr std::string_view kRelaySource = R"JS((function () {
   'use strict';
