@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "shell/bridge/invocation.h"
 
@@ -61,6 +62,15 @@ Status check_json_shape(std::string_view text) {
   return ok_status();
 }
 
+// `digits` as a number when they are nothing but one, in range.
+template <typename Number>
+std::optional<Number> whole_number(std::string_view digits) {
+  Number number{};
+  auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (fault != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return number;
+}
+
 constexpr std::array<std::int8_t, 256> kBase64Values = [] {
   std::array<std::int8_t, 256> values{};
   values.fill(-1);
@@ -81,10 +91,8 @@ Result<MessageHead> read_message_head(std::string_view text, std::string_view in
   std::string_view command;
   if (!cut_line(text, head.url) || !cut_line(text, command)) return refuse("malformed message");
   if (command.starts_with('#')) {
-    std::uint64_t ticket = 0;
-    auto [end, fault] = std::from_chars(command.data() + 1, command.data() + command.size(), ticket);
-    if (fault != std::errc{} || end != command.data() + command.size()) return refuse("malformed message");
-    head.piece_of = ticket;
+    head.piece_of = whole_number<std::uint64_t>(command.substr(1));
+    if (!head.piece_of) return refuse("malformed message");
     head.arguments = text;
     return head;
   }
@@ -94,11 +102,8 @@ Result<MessageHead> read_message_head(std::string_view text, std::string_view in
   if (!name.is_string()) return refuse("the command name is not a string");
   head.command = std::move(name.get_ref<std::string&>());
   if (text.starts_with('?')) {
-    std::size_t length = 0;
-    std::string_view digits = text.substr(1);
-    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    if (fault != std::errc{} || end != digits.data() + digits.size()) return refuse("malformed message");
-    head.announced_length = length;
+    head.announced_length = whole_number<std::size_t>(text.substr(1));
+    if (!head.announced_length) return refuse("malformed message");
     return head;
   }
   head.arguments = text;
