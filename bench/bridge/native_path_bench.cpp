@@ -29,7 +29,7 @@ void BM_DecodeRouteAnswer(benchmark::State& state) {
     call.invocation.reply = shell::ReplyChannel(std::make_shared<std::size_t*>(&bytes), [](void* t, shell::CommandAnswer a) {
       **static_cast<std::size_t**>(t) += shell::success_envelope(a.payload).size();
     });
-    shell::route_invocation(router, std::move(call.invocation), call.site(arrival));
+    shell::route_admitted(router, std::move(call.invocation));
   }
   g_main_context_release(g_main_context_default());
   benchmark::DoNotOptimize(bytes);

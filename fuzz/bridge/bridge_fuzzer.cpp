@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       g_answers = 0;
       call->invocation.reply =
           shell::ReplyChannel(std::make_shared<int>(0), [](void*, shell::CommandAnswer) { ++g_answers; });
-      shell::route_invocation(router, std::move(call->invocation), call->site(arrival));
+      shell::route_admitted(router, std::move(call->invocation));
       while (g_main_context_iteration(nullptr, FALSE)) {
       }
       if (g_answers != 1) std::abort();

@@ -27,16 +27,12 @@ struct Arrival {
   std::string_view webview_label;
 };
 
-// A call that passed the checks, ready to be routed; its reply and web view
-// are still to be filled in.
+// A call that passed the checks, ready for route_admitted; its reply and web
+// view are still to be filled in.
 struct AdmittedCall {
   CommandInvocation invocation;
   std::string url;  // the sending document's address
   Origin origin = Origin::remote;
-
-  [[nodiscard]] CallSite site(const Arrival& arrival) const {
-    return {arrival.window_label, arrival.webview_label, origin, url};
-  }
 };
 
 // The arguments of admitted large calls, arriving in pieces, for one web

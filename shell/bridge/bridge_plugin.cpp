@@ -105,7 +105,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   AdmittedCall& call = std::get<AdmittedCall>(admitted);
   call.invocation.reply = ReplyChannel(std::make_shared<PendingReply>(reply, context), deliver_answer);
   call.invocation.webview = CallingWebview{binding->app, binding->window_label, binding->window_label};
-  route_invocation(router, std::move(call.invocation), call.site(arrival));
+  route_admitted(router, std::move(call.invocation));
   return TRUE;
 }
 

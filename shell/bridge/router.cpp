@@ -34,14 +34,8 @@ std::optional<std::string> judge_call(const Router& router, std::string_view com
   return std::nullopt;
 }
 
-void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site) {
-  invocation.origin = site.origin;
+void route_admitted(const Router& router, CommandInvocation&& invocation) {
   std::string_view name = invocation.command;
-
-  if (std::optional<std::string> refusal = judge_call(router, name, site)) {
-    refuse(invocation, std::move(*refusal));
-    return;
-  }
   if (name.starts_with(kPluginPrefix)) {
     std::string_view rest = name.substr(kPluginPrefix.size());
     std::size_t bar = rest.find('|');
@@ -57,6 +51,15 @@ void route_invocation(const Router& router, CommandInvocation&& invocation, cons
   }
   if (router.handler && router.handler(std::move(invocation))) return;
   refuse(invocation, command_not_found(invocation.command));
+}
+
+void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site) {
+  invocation.origin = site.origin;
+  if (std::optional<std::string> refusal = judge_call(router, invocation.command, site)) {
+    refuse(invocation, std::move(*refusal));
+    return;
+  }
+  route_admitted(router, std::move(invocation));
 }
 
 }  // namespace shell

@@ -41,7 +41,10 @@ inline constexpr std::string_view kPluginPrefix = "plugin:";
 [[nodiscard]] std::optional<std::string> judge_call(const Router& router, std::string_view command,
                                                     const CallSite& site);
 
-// Answers the call (here, or through whoever takes it).
+// Answers a call that judge_call has admitted (here, or through whoever takes it).
+void route_admitted(const Router& router, CommandInvocation&& invocation);
+
+// Judges the call from `site`, then answers it.
 void route_invocation(const Router& router, CommandInvocation&& invocation, const CallSite& site);
 
 }  // namespace shell
