@@ -43,6 +43,7 @@
   const slice = uncurry(String.prototype.slice);
   const toNumber = Number;
   const toText = String;
+  const errorText = (error) => toText(error && error.message !== undefined ? error.message : error);
   const isView = ArrayBuffer.isView;
   const Buffer = ArrayBuffer;
   const Bytes = Uint8Array;
@@ -96,7 +97,7 @@
         entry.next(text);
       } catch (error) {
         delete pending[id];
-        entry.reject(toText(error && error.message !== undefined ? error.message : error));
+        entry.reject(errorText(error));
       }
       return;
     }
@@ -192,7 +193,7 @@
         name = json === undefined ? '' : json;
         travelling = argumentsOf(args);
       } catch (error) {
-        reject(toText(error && error.message !== undefined ? error.message : error));
+        reject(errorText(error));
         return;
       }
       if (channel === null) {
