@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,7 +17,6 @@
 #include "shell/bridge/message.h"
 #include "shell/bridge/router.h"
 #include "shell/base/result.h"
-#include <optional>
 
 namespace shell {
 
