@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"command_too_long", repeated(kLocal + "\"", 70000, 'a', "\"\n{}"),
                  "the command name is longer than 65536 bytes"},
         TextCase{"announced_not_a_number", kLocal + "\"x\"\n?12a", "malformed message"},
-        TextCase{"announced_empty", kLocal + "\"x\"\n?", "malformed message"}),
+        TextCase{"announced_empty", kLocal + "\"x\"\n?", "malformed message"},
+        TextCase{"announced_beyond_range", kLocal + "\"x\"\n?99999999999999999999999", "malformed message"},
+        TextCase{"piece", kLocal + "#7\nbAAAA", ""},
+        TextCase{"piece_without_ticket", kLocal + "#\nbAAAA", "malformed message"},
+        TextCase{"piece_ticket_not_a_number", kLocal + "#7a\nbAAAA", "malformed message"},
+        TextCase{"piece_ticket_negative", kLocal + "#-7\nbAAAA", "malformed message"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadHeadValues, GivesTheDocumentTheNameAsSentAndLeavesTheArgumentsAlone) {
