@@ -18,6 +18,7 @@
 #include "shell/app/app.h"
 #include "shell/acl/scope_dirs.h"
 #include "shell/app/webview.h"
+#include "shell/base/gobject_ptr.h"
 #include "shell/base/log_line.h"
 #include "shell/bridge/bridge_plugin.h"
 #include "shell/bridge/relay_script.h"
@@ -280,11 +281,10 @@ bool view_settled_at(WebKitWebView* view, const std::string& uri) {
 
 // Names under `folder` that begin with `prefix`.
 int count_entries(const std::string& folder, std::string_view prefix) {
-  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  shell::GUniquePtr<GDir> dir(g_dir_open(folder.c_str(), 0, nullptr));
   if (!dir) return 0;
   int count = 0;
-  while (const gchar* name = g_dir_read_name(dir)) count += std::string_view(name).starts_with(prefix);
-  g_dir_close(dir);
+  while (const gchar* name = g_dir_read_name(dir.get())) count += std::string_view(name).starts_with(prefix);
   return count;
 }
 
